@@ -1,0 +1,5 @@
+// The title and game-over screens.
+#pragma once
+
+void titleScreen();
+void gameOverScreen();

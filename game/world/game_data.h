@@ -1,0 +1,40 @@
+// The one record of game-wide state, and the operations that make, run and free a game.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/binding.h"
+#include "math/vec3.h"
+
+struct Cam;
+struct Hud;
+struct Ship;
+struct Alien;
+
+enum GameState { STATE_TITLE = 0, STATE_PLAY = 1, STATE_GAME_OVER = 2 };
+
+struct GameData {
+  Cam* cam;
+  Hud* hud;
+  Ship* ship;
+  qeListBase rockList;    // owns every Rock (type 2)
+  qeListBase shotList;    // owns every Shot (type 3)
+  uint32_t lastFireWord;  // the fire button's word when the ship last fired
+  Vec3 hitPoint;          // outputs of every collision test; nothing reads them
+  Vec3 hitNormal;
+  int lives;
+  int score;
+  int wave;
+  int gameState;          // GameState
+  float lockedWidth;      // client size lockWindowAspect last set, in pixels
+  float lockedHeight;
+  Alien* alien;
+  float alienTimer;       // seconds of play counted toward the next saucer
+};
+
+extern GameData gameData;
+
+int newGame();     // 0, or -1 when storage for a rock cannot be had
+int nextWave();    // 0, or -1 as newGame
+void playFrame();  // one frame of play
+void gameCleanup();  // frees every world object and empties every slot
