@@ -114,6 +114,11 @@ int qeColSegPoly(float* hitPoint, float* hitNormal, float* hitFraction, const fl
                  const float* end, const float* pose, const float* verts, const int* faces,
                  int faceCount);
 
+// The wire sphere of a shot: glutWireSphere when freeglut could start (it needs an X display),
+// otherwise the engine's own sphere of the same shape.
+bool qeGlutReady();
+void qeWireSphere(double radius, int slices, int stacks);
+
 // ===== Random ================================================================================
 float qeRand01();                          // in [0, 1]; the same sequence in every run
 float qeRandMinMaxf(float min, float max); // min + (max - min) * qeRand01()
