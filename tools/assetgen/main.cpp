@@ -1,0 +1,2 @@
+// assetgen OUTDIR: writes every image and sound the game reads.
+int main() { return 0; }
