@@ -1,0 +1,3 @@
+#include "math/mat12.h"
+
+void Mat12::setIdentity() {}

@@ -1,0 +1,4 @@
+#include "shell/shell.h"
+
+int gameFrame() { return 0; }
+void lockWindowAspect() {}

@@ -1,0 +1,5 @@
+#include "world/cam.h"
+
+Cam::Cam() {}
+int Cam::apply() { return 0; }
+void Cam::destroy() {}

@@ -1,0 +1,3 @@
+#include "world/game_data.h"
+
+void playFrame() {}
