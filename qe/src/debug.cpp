@@ -1,0 +1,2 @@
+#include "qe.h"
+void qeDebugBreak() {}

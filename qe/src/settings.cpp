@@ -1,0 +1,2 @@
+// Placeholder until the settings reader lands.
+#include "qe.h"
