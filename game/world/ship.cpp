@@ -1,9 +1,148 @@
+// The player's ship: turning, thrust, drift, firing and its wrap-around drawing.
 #include "world/ship.h"
 
-const Mesh shipMesh = {0, 0, nullptr, nullptr};
+#include <GL/gl.h>
 
-Ship::Ship() {}
-int Ship::control() { return 0; }
-void Ship::fire() {}
-int Ship::draw() { return 0; }
-void Ship::destroy() {}
+#include "world/game_data.h"
+#include "world/shot.h"
+
+namespace {
+
+const float shipVerts[] = {
+    -0.5f, -0.5f, -0.5f,  //
+    -0.5f, -0.5f, 0.5f,   //
+    1.5f,  -0.5f, 0.0f,   // nose, bottom
+    -0.5f, 0.5f,  -0.5f,  //
+    -0.5f, 0.5f,  0.5f,   //
+    1.5f,  0.5f,  0.0f,   // nose, top
+};
+
+// The bottom triangle is left out: the camera looks from above and never sees it.
+const int shipFaces[] = {
+    4, 0, 1, 4, 3,  // back
+    4, 1, 2, 5, 4,  // right side
+    4, 2, 0, 3, 5,  // left side
+    3, 3, 4, 5,     // top
+};
+
+// One field width away in every direction, so a ship at an edge shows on the opposite one too.
+const Vec3 copyOffsets[8] = {
+    {-20, 0, 0},   {20, 0, 0},   {0, 0, -20},  {0, 0, 20},
+    {-20, 0, -20}, {20, 0, -20}, {-20, 0, 20}, {20, 0, 20},
+};
+
+const float turnRate = 150.0f / 180.0f * 3.1415927f;  // radians per second
+
+bool held(uint32_t word) { return (word & 1) != 0; }
+
+void drawShipAt(const Mat12* pose) {
+  glPushMatrix();
+  qeGLM12f(pose->data());
+  qeDrawFaces(shipMesh.verts, shipMesh.faces, shipMesh.faceCount);
+  glPopMatrix();
+}
+
+}  // namespace
+
+const Mesh shipMesh = {6, 4, shipVerts, shipFaces};
+
+Ship::Ship() {
+  stamp = qeTimeFrame();
+  pose.setIdentity();
+  velocity.set(0, 0, 0);
+  mesh = &shipMesh;
+
+  Vec3 scaleVec(0.4f, 0.4f, 0.4f);
+  Mat9 scaleMat;
+  scaleMat.setScale(&scaleVec);
+  pose.m.mul(&scaleMat);
+
+  // The mesh's nose is local +x; a quarter turn about y points it up the screen (-z).
+  Vec3 rotVec(0, 1.5707964f, 0);
+  Mat9 rotMat;
+  rotMat.setEuler(&rotVec);
+  pose.m.mul(&rotMat);
+}
+
+int Ship::control() {
+  uint32_t key[5] = {0, qeInpButton(QE_BTN_UP), qeInpButton(QE_BTN_DOWN),
+                     qeInpButton(QE_BTN_LEFT), qeInpButton(QE_BTN_RIGHT)};
+
+  float dt = qeTimeFrame() - stamp;
+  stamp = qeTimeFrame();
+
+  invulnerableTime -= dt;
+  if (invulnerableTime < 0) invulnerable = false;
+
+  // Thrust is added once per frame, not scaled by the time step: a long frame pushes no harder.
+  Vec3 acc(0.2f, 0, 0);
+  Vec3 push;
+  if (held(key[QE_BTN_UP])) {
+    pose.m.transformInto(&push, &acc);
+    velocity.add(&push);
+  } else if (held(key[QE_BTN_DOWN])) {
+    // Down brakes: the same push backwards, once per frame. Up held wins over it.
+    pose.m.transformInto(&push, &acc);
+    Vec3 back(-push.x, -push.y, -push.z);
+    velocity.add(&back);
+  }
+
+  Vec3 step;
+  velocity.scaleInto(&step, dt);
+  pose.t.add(&step);
+
+  Vec3 axis(0, 1, 0);
+  Mat9 rotStep;
+  if (held(key[QE_BTN_LEFT])) {
+    rotStep.setAxisAngle(dt * turnRate, &axis);
+    pose.m.mul(&rotStep);
+  }
+  if (held(key[QE_BTN_RIGHT])) {
+    rotStep.setAxisAngle(dt * -turnRate, &axis);
+    pose.m.mul(&rotStep);
+  }
+
+  // The word changes at every press and release, so comparing it with the word of the last
+  // shot fires once per press however long the button is held.
+  uint32_t w = qeInpButton(QE_BTN_SPACE);
+  if (held(w) && w != gameData.lastFireWord) {
+    gameData.lastFireWord = w;
+    fire();
+  }
+  return 0;
+}
+
+void Ship::fire() {
+  Shot* shot = new Shot;
+  if (!shot) return;  // no storage: no shot and no sound; the press is still used up
+
+  float hx = pose.m.m[0];
+  float hz = pose.m.m[2];
+  shot->byPlayer = true;
+  shot->color.set(1, 0, 0);
+
+  Vec3 nose(1.5f * hx, 0, 1.5f * hz);
+  pose.t.addInto(&shot->pose.t, &nose);
+  shot->prevPos = shot->pose.t;
+
+  shot->velocity.set(20 * hx, 0, 20 * hz);
+  shot->velocity.add(&velocity);
+  qeSndPlay("fire");
+}
+
+int Ship::draw() {
+  if (invulnerable)
+    glColor3f(0.7f, 0, 0);
+  else
+    glColor3f(1, 0, 0);
+
+  drawShipAt(&pose);
+  for (const Vec3& offset : copyOffsets) {
+    Mat12 trsMat = pose;
+    trsMat.t.add(&offset);
+    drawShipAt(&trsMat);
+  }
+  return 0;
+}
+
+void Ship::destroy() { delete this; }

@@ -1,6 +1,49 @@
+// Shots: straight flight for three seconds of frame time.
 #include "world/shot.h"
 
-Shot::Shot() {}
-int Shot::update() { return 0; }
-int Shot::draw() { return 0; }
-void Shot::destroy() {}
+#include <GL/freeglut.h>
+
+#include "world/game_data.h"
+
+Shot::Shot() {
+  stamp = qeTimeFrame();
+  linkMakeNode(LIST_SHOT);
+  gameData.shotList.headAddLast(this);  // the newest shot is last
+  pose.setIdentity();
+  life = 3;
+  dead = false;
+  color.set(1, 1, 1);
+}
+
+int Shot::update() {
+  float dt = qeTimeFrame() - stamp;
+  stamp = qeTimeFrame();
+
+  prevPos = pose.t;  // the collision pass tests the step from here to the new position
+  Vec3 step;
+  velocity.scaleInto(&step, dt);
+  pose.t.add(&step);
+
+  // Exactly 0 left is still alive: the shot gets one more frame.
+  life -= dt;
+  if (life < 0) dead = true;
+  return 0;
+}
+
+int Shot::draw() {
+  glColor3f(color.x, color.y, color.z);
+  glPushMatrix();
+  qeGLM12f(pose.data());
+  // freeglut needs an X display; without one the engine draws the same sphere itself.
+  if (qeGlutReady())
+    glutWireSphere(0.1, 5, 5);
+  else
+    qeWireSphere(0.1, 5, 5);
+  glPopMatrix();
+  return 0;
+}
+
+void Shot::destroy() {
+  linkUnlink();
+  delete this;
+}
