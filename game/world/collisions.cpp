@@ -1,6 +1,195 @@
-// The collision pass.
+// The collision pass: keeps the field closed, finds contacts by testing segments against meshes,
+// and turns them into split rocks, lost ships, ended saucers and points.
 #include "world/collisions.h"
 
-int checkCollisions() { return 0; }
-void shipLost() {}
-void alienDestroyed() {}
+#include "engine/binding.h"
+#include "world/alien.h"
+#include "world/game_data.h"
+#include "world/rock.h"
+#include "world/ship.h"
+#include "world/shot.h"
+
+namespace {
+
+constexpr float FIELD_HALF = 10.0f;
+constexpr float FIELD_SIZE = 20.0f;
+constexpr int UFO_CHANNEL = 5;  // "ufo" is the only sound on it
+
+struct Edge {
+  int from, to;
+};
+
+// The ship is tested by the edges of its wedge, in model coordinates.
+const Vec3 shipCorners[6] = {
+    {-0.5f, -0.5f, -0.5f}, {-0.5f, -0.5f, 0.5f}, {1.5f, -0.5f, 0.0f},
+    {-0.5f, 0.5f, -0.5f},  {-0.5f, 0.5f, 0.5f},  {1.5f, 0.5f, 0.0f},
+};
+const Edge shipEdges[9] = {
+    {0, 1}, {1, 2}, {2, 0},  // bottom triangle
+    {3, 4}, {4, 5}, {5, 3},  // top triangle
+    {1, 4}, {2, 5}, {0, 3},  // uprights
+};
+
+// The saucer is tested by the edges of its cube.
+const Vec3 alienCorners[8] = {
+    {-0.5f, -0.5f, -0.5f}, {-0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, -0.5f},
+    {-0.5f, 0.5f, -0.5f},  {-0.5f, 0.5f, 0.5f},  {0.5f, 0.5f, 0.5f},  {0.5f, 0.5f, -0.5f},
+};
+const Edge alienEdges[12] = {
+    {0, 1}, {1, 2}, {2, 3}, {3, 0},  // bottom square
+    {4, 5}, {5, 6}, {6, 7}, {7, 4},  // top square
+    {0, 4}, {1, 5}, {2, 6}, {3, 7},  // uprights
+};
+
+// World-space working copies of the corners.
+Vec3 shipVec[6];
+Vec3 alienVec[8];
+
+// Both comparisons strict, and at most one move per call: a coordinate far outside comes
+// back over several frames.
+bool wrap(float& c) {
+  if (c < -FIELD_HALF) {
+    c += FIELD_SIZE;
+    return true;
+  }
+  if (c > FIELD_HALF) {
+    c -= FIELD_SIZE;
+    return true;
+  }
+  return false;
+}
+
+template <size_t N>
+void cornersToWorld(const Vec3 (&corners)[N], const Mat12& pose, Vec3 (&out)[N]) {
+  for (size_t i = 0; i < N; ++i) {
+    pose.m.transformInto(&out[i], &corners[i]);
+    out[i].add(&pose.t);
+  }
+}
+
+// Only a segment that enters a face from its front counts, so direction matters.
+bool segmentHits(const Vec3& start, const Vec3& end, const Mat12& pose, const Mesh& mesh) {
+  return qeColSegPoly(gameData.hitPoint.data(), gameData.hitNormal.data(), nullptr, start.data(),
+                      end.data(), pose.data(), mesh.verts, mesh.faces, mesh.faceCount) >= 0;
+}
+
+// Every edge is tested and every hit acts: the caller's handler copes with repeats.
+template <size_t N, size_t E>
+void edgesAgainst(const Vec3 (&world)[N], const Edge (&edges)[E], const Mat12& pose,
+                  const Mesh& mesh, void (*onHit)()) {
+  for (const Edge& edge : edges) {
+    if (segmentHits(world[edge.from], world[edge.to], pose, mesh)) onHit();
+  }
+}
+
+void shipThenAlien() {
+  shipLost();
+  alienDestroyed();
+}
+
+Rock* asRock(qeListBase* node) { return static_cast<Rock*>(node); }
+Shot* asShot(qeListBase* node) { return static_cast<Shot*>(node); }
+
+}  // namespace
+
+int checkCollisions() {
+  Ship* ship = gameData.ship;
+  if (!ship) return 0;  // play never runs without a ship; nothing to test against
+
+  // Taken before the ship's own wrap below, so an edge-crossing ship meets rocks where it was.
+  cornersToWorld(shipCorners, ship->pose, shipVec);
+
+  qeListBase* rocks = &gameData.rockList;
+  for (qeListBase* n = rocks->next; n->type != LIST_HEAD; n = n->next) {
+    Rock* rock = asRock(n);
+    wrap(rock->pose.t.x);
+    wrap(rock->pose.t.z);
+    edgesAgainst(shipVec, shipEdges, rock->pose, rockMesh, shipLost);
+    if (Alien* alien = gameData.alien) {
+      cornersToWorld(alienCorners, alien->pose, alienVec);
+      edgesAgainst(alienVec, alienEdges, rock->pose, rockMesh, alienDestroyed);
+    }
+  }
+
+  wrap(ship->pose.t.x);
+  wrap(ship->pose.t.z);
+
+  if (Alien* alien = gameData.alien) {
+    // Crossing an x edge ends the saucer quietly; a new one sits exactly on the edge and stays.
+    if (alien->pose.t.x < -FIELD_HALF || alien->pose.t.x > FIELD_HALF) {
+      qeSndChStop(UFO_CHANNEL);
+      alien->done = true;
+    }
+    wrap(alien->pose.t.z);
+    edgesAgainst(shipVec, shipEdges, alien->pose, *alien->mesh, shipThenAlien);
+  }
+
+  qeListBase* shots = &gameData.shotList;
+  for (qeListBase* n = shots->next; n->type != LIST_HEAD; n = n->next) {
+    Shot* shot = asShot(n);
+    Vec3& pos = shot->pose.t;
+    // A wrapped shot gets a zero-length step, so it cannot hit across the whole field.
+    if (wrap(pos.x)) shot->prevPos = pos;
+    if (wrap(pos.z)) shot->prevPos = pos;
+
+    // Pieces split off earlier in this pass sit at the end of the list and are tested too.
+    for (qeListBase* r = rocks->next; r->type != LIST_HEAD; r = r->next) {
+      Rock* rock = asRock(r);
+      if (segmentHits(shot->prevPos, pos, rock->pose, rockMesh)) {
+        rock->split(shot->byPlayer);
+        shot->dead = true;
+        break;
+      }
+    }
+
+    if (shot->byPlayer) {
+      Alien* alien = gameData.alien;
+      if (alien && segmentHits(shot->prevPos, pos, alien->pose, *alien->mesh)) {
+        shot->dead = true;
+        alienDestroyed();
+        gameData.score += 5;
+      }
+    } else if (segmentHits(shot->prevPos, pos, ship->pose, *ship->mesh)) {
+      // A shielded ship still uses the shot up.
+      shot->dead = true;
+      shipLost();
+    }
+  }
+  return 0;
+}
+
+void shipLost() {
+  Ship* ship = gameData.ship;
+  if (ship->invulnerable) return;
+
+  qeSndPlay("boom");
+  gameData.lives -= 1;
+
+  // Back at the centre as built: scaled to 0.4 and pointing up the screen, at rest.
+  ship->pose.setIdentity();
+  Vec3 scaleVec(0.4f, 0.4f, 0.4f);
+  Mat9 scaleMat;
+  scaleMat.setScale(&scaleVec);
+  ship->pose.m.mul(&scaleMat);
+  Vec3 rotVec(0.0f, 1.5707964f, 0.0f);
+  Mat9 rotMat;
+  rotMat.setEuler(&rotVec);
+  ship->pose.m.mul(&rotMat);
+  ship->velocity.set(0.0f, 0.0f, 0.0f);
+
+  ship->invulnerable = true;
+  ship->invulnerableTime = 2.0f;
+
+  if (gameData.lives < 0) {
+    qeSndChStop(UFO_CHANNEL);
+    qeSndPlay("lose");  // shares the music's channel, so the tune stops too
+    gameData.gameState = STATE_GAME_OVER;
+  }
+}
+
+// Does not look at done first: each hitting edge or shot plays "boom" again.
+void alienDestroyed() {
+  qeSndPlay("boom");
+  qeSndChStop(UFO_CHANNEL);
+  gameData.alien->done = true;
+}
