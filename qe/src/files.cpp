@@ -1,8 +1,86 @@
-#include "qe.h"
+// File lookup: a relative path is tried against the working folder, then against the
+// program's own folder, so build/game finds "../assets/..." from wherever it is started.
+#include <SDL.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+#include <unordered_set>
+
 #include "internal.h"
-int qeFileResolve(const char*, char*, size_t) { return -1; }
+#include "qe.h"
+
+namespace {
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+int copyOut(const std::string& path, char* out, size_t outSize) {
+  if (!out || path.size() >= outSize) return -1;
+  std::memcpy(out, path.c_str(), path.size() + 1);
+  return 0;
+}
+
+std::string programFolder() {
+  char* base = SDL_GetBasePath();
+  if (!base) return std::string();
+  std::string folder(base);
+  SDL_free(base);
+  return folder;
+}
+
+std::unordered_set<FILE*>& openFiles() {
+  static auto* files = new std::unordered_set<FILE*>();
+  return *files;
+}
+
+// Resolves into a string; empty when the file exists in neither place.
+std::string resolve(const char* path) {
+  if (!path || !*path) return std::string();
+  if (path[0] == '/') return exists(path) ? std::string(path) : std::string();
+  if (exists(path)) return std::string(path);
+  std::string folder = programFolder();
+  if (folder.empty()) return std::string();
+  std::string beside = folder + path;
+  return exists(beside) ? beside : std::string();
+}
+
+}  // namespace
+
+int qeFileResolve(const char* path, char* out, size_t outSize) {
+  std::string found = resolve(path);
+  if (found.empty()) return -1;
+  return copyOut(found, out, outSize);
+}
+
 namespace qei {
-FILE* fileOpen(const char*, const char*) { return nullptr; }
-void fileClose(FILE* f) { if (f) std::fclose(f); }
-int openFileCount() { return 0; }
+
+FILE* fileOpen(const char* path, const char* mode) {
+  if (!path || !*path || !mode) return nullptr;
+  std::string found = resolve(path);
+  // A file about to be written need not exist yet: it goes where the caller said.
+  FILE* f = std::fopen(found.empty() ? path : found.c_str(), mode);
+  if (!f) return nullptr;
+  try {
+    openFiles().insert(f);
+  } catch (...) {
+    std::fclose(f);
+    return nullptr;
+  }
+  return f;
+}
+
+void fileClose(FILE* f) {
+  if (!f) return;
+  if (openFiles().erase(f) == 0) {
+    errorRaise("fileClose: file not opened by the engine");
+    return;
+  }
+  std::fclose(f);
+}
+
+int openFileCount() { return static_cast<int>(openFiles().size()); }
+
 }  // namespace qei

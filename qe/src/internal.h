@@ -31,6 +31,9 @@ void soundShutdown();
 // ---- images.cpp ----
 void imagesShutdown();         // frees textures and the registry while the GL context lives
 
+// ---- random.cpp ----
+void randomReset();            // back to the start of qeRand01's sequence (tests)
+
 // ---- files.cpp ----
 FILE* fileOpen(const char* path, const char* mode);  // resolves like qeFileResolve; counted
 void fileClose(FILE* f);
