@@ -1,9 +1,182 @@
-#include "qe.h"
+// Sound on SDL2_mixer: eight channels, a registry of named sounds, and a silent fallback so
+// the game behaves the same on a machine without a sound device.
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "internal.h"
-int qeSndNew(const char*, uint32_t, int, const char*) { return -1; }
-int qeSndPlay(const char*) { return -1; }
-int qeSndChStop(int) { return -1; }
+#include "qe.h"
+
+namespace {
+
+struct Sound {
+  std::string name;
+  uint32_t flags = 0;
+  int holdMs = 0;
+  std::string command;         // command entries only
+  Mix_Chunk* chunk = nullptr;  // null while the mixer is closed, and for commands
+  ~Sound() {
+    if (chunk) Mix_FreeChunk(chunk);  // also halts any channel still playing it
+  }
+};
+
+// What each channel last started, to honour the playing sound's hold-off.
+struct ChannelUse {
+  const Sound* sound = nullptr;
+  Uint64 startMs = 0;
+};
+
+std::vector<std::unique_ptr<Sound>> sounds;
+ChannelUse channels[QE_SND_CHANNELS];
+bool audioInit = false;  // our SDL audio subsystem reference
+bool mixerOpen = false;
+
+Sound* find(const char* name) {
+  for (auto& s : sounds)
+    if (s->name == name) return s.get();
+  return nullptr;
+}
+
+bool openMixer() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  audioInit = true;
+  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audioInit = false;
+    return false;
+  }
+  Mix_AllocateChannels(QE_SND_CHANNELS);
+  return true;
+}
+
+void forgetChannelsOf(const Sound* s) {
+  for (auto& c : channels)
+    if (c.sound == s) c = ChannelUse();
+}
+
+// The lowest channel of the mask; with several, the first free one. An empty mask means any.
+int pickChannel(uint32_t flags) {
+  uint32_t mask = (flags >> QE_SND_CHANNEL_SHIFT) & 0xffu;
+  if (mask == 0) mask = 0xffu;
+  int lowest = -1;
+  for (int ch = 0; ch < QE_SND_CHANNELS; ++ch) {
+    if (!(mask & (1u << ch))) continue;
+    if (lowest < 0) lowest = ch;
+    if (!Mix_Playing(ch)) return ch;
+  }
+  return lowest;
+}
+
+int runCommand(const Sound& s) {
+  if (s.command == "stopall") {
+    if (mixerOpen) Mix_HaltChannel(-1);
+    for (auto& c : channels) c = ChannelUse();
+    return 0;
+  }
+  return -1;
+}
+
+bool knownCommand(const char* word) { return std::string(word) == "stopall"; }
+
+// Without a mixer the file is still checked, so a missing or broken sound fails the same way
+// on every machine.
+bool decodableWithoutMixer(const char* path) {
+  SDL_AudioSpec spec;
+  Uint8* buf = nullptr;
+  Uint32 len = 0;
+  if (!SDL_LoadWAV(path, &spec, &buf, &len)) return false;
+  SDL_FreeWAV(buf);
+  return true;
+}
+
+}  // namespace
+
+int qeSndNew(const char* name, uint32_t flags, int holdMs, const char* path) {
+  if (!name || !*name || !path) return -1;
+  auto entry = std::make_unique<Sound>();
+  entry->name = name;
+  entry->flags = flags;
+  entry->holdMs = holdMs > 0 ? holdMs : 0;
+  if (flags & QE_SND_COMMAND) {
+    if (!knownCommand(path)) return -1;
+    entry->command = path;
+  } else {
+    char resolved[4096];
+    if (qeFileResolve(path, resolved, sizeof resolved) < 0) return -1;
+    if (mixerOpen) {
+      entry->chunk = Mix_LoadWAV(resolved);
+      if (!entry->chunk) return -1;
+    } else if (!decodableWithoutMixer(resolved)) {
+      return -1;
+    }
+  }
+  // Only a successful registration replaces an entry of the same name.
+  for (auto& s : sounds) {
+    if (s->name == name) {
+      forgetChannelsOf(s.get());
+      s = std::move(entry);
+      return 0;
+    }
+  }
+  sounds.push_back(std::move(entry));
+  return 0;
+}
+
+int qeSndPlay(const char* name) {
+  if (!name) return -1;
+  Sound* s = find(name);
+  if (!s) return -1;
+  if (s->flags & QE_SND_COMMAND) return runCommand(*s);
+  if (!mixerOpen || !s->chunk) return 0;  // silent machine: nothing to hear, nothing wrong
+  int ch = pickChannel(s->flags);
+  ChannelUse& use = channels[ch];
+  Uint64 now = SDL_GetTicks64();
+  if (use.sound && Mix_Playing(ch) && now - use.startMs < static_cast<Uint64>(use.sound->holdMs))
+    return 0;  // the sound there is still inside its hold-off
+  int loops = (s->flags & QE_SND_LOOP) ? -1 : 0;
+  if (Mix_PlayChannel(ch, s->chunk, loops) < 0) return -1;
+  use.sound = s;
+  use.startMs = now;
+  return 0;
+}
+
+int qeSndChStop(int ch) {
+  if (ch < 0 || ch >= QE_SND_CHANNELS) return -1;
+  if (mixerOpen) Mix_HaltChannel(ch);
+  channels[ch] = ChannelUse();
+  return 0;
+}
+
 namespace qei {
-int soundStartup() { return 0; }
-void soundShutdown() {}
+
+int soundStartup() {
+  if (mixerOpen) return 0;
+  mixerOpen = openMixer();
+  if (!mixerOpen) {
+    // No device (or a driver that will not start): the dummy driver consumes samples silently.
+    qePrintf("sound: %s; running silent\n", SDL_GetError());
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    mixerOpen = openMixer();
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  }
+  return 0;
+}
+
+void soundShutdown() {
+  if (mixerOpen) Mix_HaltChannel(-1);
+  sounds.clear();  // chunks go back while the mixer is still open
+  for (auto& c : channels) c = ChannelUse();
+  if (mixerOpen) {
+    Mix_CloseAudio();
+    mixerOpen = false;
+  }
+  if (audioInit) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audioInit = false;
+  }
+}
+
 }  // namespace qei
