@@ -1,10 +1,98 @@
+// The in-process game harness. The engine starts once per test program; every test then begins
+// on fresh game state (loadAssets) and ends with everything freed (gameCleanup).
 #include "harness.h"
 
-void GameHarness::SetUpTestSuite() {}
-void GameHarness::SetUp() {}
-void GameHarness::TearDown() {}
-void GameHarness::runFrames(int, float) {}
-void GameHarness::press(int) {}
-void GameHarness::release(int) {}
-void GameHarness::tap(int) {}
-void GameHarness::startGame() {}
+#include <unistd.h>
+
+#include <bitset>
+#include <cstdlib>
+#include <string>
+
+#include "math/random.h"
+#include "shell/shell.h"
+
+namespace {
+
+int engineState = 1;  // 1 not yet started, 0 running, negative: could not start
+std::bitset<QE_BTN_COUNT> held;  // buttons the test pressed and has not released
+
+}  // namespace
+
+void GameHarness::SetUpTestSuite() {
+  if (engineState != 1) return;
+  // The asset paths are "../assets/...", relative to the working folder: run from a folder one
+  // level under the repository, as the program does from build/.
+  if (const char* source = std::getenv("GAME_SOURCE_DIR")) {
+    std::string folder = std::string(source) + "/tests";
+    if (chdir(folder.c_str()) != 0) std::perror(folder.c_str());
+  }
+  static char name[] = "game_tests";
+  static char* argv[] = {name, nullptr};
+  QeOptions options;
+  options.windowWidth = 400;
+  options.windowHeight = 300;
+  options.hidden = true;
+  options.readSettings = false;  // no QE_* setting of the developer's shell leaks into a test
+  engineState = qeStartup(options, 1, argv);
+  if (engineState != 0) {
+    if (engineState > 0) engineState = -1;
+    return;
+  }
+  if (qeObjAddFnc(gameFrame) == 0) {
+    engineState = -3;
+    return;
+  }
+  std::atexit(qeShutdown);
+}
+
+void GameHarness::SetUp() {
+  ASSERT_EQ(engineState, 0) << "the engine did not start (no display?)";
+  qeMemFailAt(0);
+  qeTimeSetFixedStep(1.0f / 60.0f);
+  qeWindowSize(400, 300);
+  gpinpInit();
+  // The game's generator starts from its initial seed in every test, as in every run, so rock
+  // spins and anything drawn from it repeat exactly.
+  randomSeed = 1;
+  loadAssets();
+}
+
+void GameHarness::TearDown() {
+  if (engineState != 0) return;  // SetUp failed before loadAssets made the lists
+  for (int b = 0; b < QE_BTN_COUNT; b++) {
+    if (held[b]) release(b);
+  }
+  qeMemFailAt(0);
+  gameCleanup();
+  EXPECT_EQ(qeMemLiveCount(), 0u) << "engine allocations left after gameCleanup";
+}
+
+void GameHarness::runFrames(int n, float dt) {
+  qeTimeSetFixedStep(dt);
+  for (int i = 0; i < n; i++) qeFrameRun();
+}
+
+void GameHarness::press(int button) {
+  if (button >= 0 && button < QE_BTN_COUNT) held[button] = true;
+  qeInpInject(button, true);
+}
+
+void GameHarness::release(int button) {
+  if (button >= 0 && button < QE_BTN_COUNT) held[button] = false;
+  qeInpInject(button, false);
+}
+
+void GameHarness::tap(int button) {
+  press(button);
+  runFrames(1);
+  release(button);
+  runFrames(1);
+}
+
+// Space is held for exactly one title frame, which starts the game; Space is then released, so
+// the next frame run is the game's first frame of play.
+void GameHarness::startGame() {
+  press(QE_BTN_SPACE);
+  runFrames(1);
+  release(QE_BTN_SPACE);
+}
