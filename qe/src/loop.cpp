@@ -1,11 +1,301 @@
-#include "qe.h"
+// The engine owns the process: start-up, the game's main function, the frame loop, shutdown.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_opengl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core.h"
 #include "internal.h"
-int main_nobrk = 1;
-int qeEntryPointWindows(void*, void*, char*, int, QeMainFn, int) { return 0; }
-int qeEntryPoint(int, char**, QeMainFn, int) { return 0; }
-int qeObjAddFnc(QeFrameFn) { return 0; }
-int qeForever() { return 0; }
-int qefnCheckForCleanExit() { return 0; }
-int qeStartup(const QeOptions&, int, char**) { return -1; }
-int qeFrameRun() { return 1; }
-void qeShutdown() {}
+#include "qe.h"
+
+namespace {
+
+struct FrameFn {
+  int handle;
+  QeFrameFn fn;
+};
+
+struct {
+  bool started = false;
+  qei::Settings settings;
+  size_t nextInput = 0;      // first scripted button not yet applied
+  std::vector<FrameFn> frameFns;
+  int nextHandle = 1;
+  long frame = 0;            // frames whose frame functions have run
+  bool picturePending = false;  // a drawn frame waits to be presented
+  bool dragging = false;
+  bool settingFailed = false;   // a setting could not be honoured: the run must not pass
+} loop;
+
+const char* systemEnv(const char* name) { return std::getenv(name); }
+
+// Step 1: the picture drawn by the previous frame goes to the screen.
+void presentPrevious() {
+  if (loop.picturePending) SDL_GL_SwapWindow(qei::window());
+  loop.picturePending = false;
+}
+
+void keyEvent(const SDL_KeyboardEvent& key, bool& quit) {
+  if (key.repeat) return;
+  bool down = key.type == SDL_KEYDOWN;
+  if (down && key.keysym.scancode == SDL_SCANCODE_ESCAPE) quit = true;
+  int button = qei::inputButtonForScancode(key.keysym.scancode);
+  if (button >= 0) qei::inputButtonEvent(button, down);
+}
+
+// Step 2: window, keyboard and mouse. False when the loop should end.
+bool takeEvents() {
+  bool quit = false;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: quit = true; break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: keyEvent(e.key, quit); break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT) loop.dragging = e.type == SDL_MOUSEBUTTONDOWN;
+        break;
+      case SDL_MOUSEMOTION:
+        if (loop.dragging) qei::viewsMouseDrag(e.motion.xrel, e.motion.yrel);
+        break;
+      case SDL_MOUSEWHEEL:
+        qei::viewsMouseWheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+        break;
+      default: break;
+    }
+  }
+  qei::windowRefreshSize();
+  return !quit;
+}
+
+// Step 3: scripted buttons of this frame, through the same path as keys.
+void applyScriptedInput(long frame) {
+  const std::vector<qei::ScriptedButton>& input = loop.settings.input;
+  while (loop.nextInput < input.size() && input[loop.nextInput].frame <= frame) {
+    const qei::ScriptedButton& b = input[loop.nextInput++];
+    qei::inputButtonEvent(b.button, b.down);
+  }
+}
+
+// Steps 5 to 7: the state every frame function starts from.
+void prepareFrame() {
+  float w = 0.0f, h = 0.0f;
+  qeGetWindowSize(&w, &h);
+  glViewport(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+  glDepthMask(GL_TRUE);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClearDepth(1.0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  qei::viewsDefaultCamera(static_cast<int>(w), static_cast<int>(h));
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// Step 8: a function that returns a negative value is dropped. Functions added during the
+// frame first run in the next one.
+void runFrameFunctions() {
+  size_t count = loop.frameFns.size();
+  std::vector<int> dropped;
+  for (size_t i = 0; i < count && i < loop.frameFns.size(); ++i) {
+    FrameFn f = loop.frameFns[i];
+    if (f.fn() < 0) dropped.push_back(f.handle);
+  }
+  for (int handle : dropped) {
+    for (size_t i = 0; i < loop.frameFns.size(); ++i) {
+      if (loop.frameFns[i].handle == handle) {
+        loop.frameFns.erase(loop.frameFns.begin() + static_cast<long>(i));
+        break;
+      }
+    }
+  }
+}
+
+int writeSnapshot(const std::string& path) {
+  float fw = 0.0f, fh = 0.0f;
+  qeGetWindowSize(&fw, &fh);
+  int w = static_cast<int>(fw), h = static_cast<int>(fh);
+  if (w <= 0 || h <= 0) return -1;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+  if (!s) return -1;
+  std::vector<unsigned char> rows(static_cast<size_t>(w) * 3 * static_cast<size_t>(h));
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+  glPopClientAttrib();
+  // GL reads bottom-up; the file is top-down.
+  for (int y = 0; y < h; ++y) {
+    std::memcpy(static_cast<unsigned char*>(s->pixels) + static_cast<size_t>(y) * s->pitch,
+                rows.data() + static_cast<size_t>(h - 1 - y) * w * 3, static_cast<size_t>(w) * 3);
+  }
+  int rc = IMG_SavePNG(s, path.c_str());
+  SDL_FreeSurface(s);
+  return rc == 0 ? 0 : -1;
+}
+
+// Step 10: the picture of a frame named by QE_SNAPSHOT, console included, before it is shown.
+void writeSnapshots(long frame) {
+  for (const qei::Snapshot& snap : loop.settings.snapshots) {
+    if (snap.frame != frame) continue;
+    if (writeSnapshot(snap.path) < 0) {
+      std::fprintf(stderr, "game: QE_SNAPSHOT: cannot write '%s': %s\n", snap.path.c_str(),
+                   SDL_GetError());
+      loop.settingFailed = true;
+    }
+  }
+}
+
+bool exitAfterReached() {
+  return loop.settings.exitAfter >= 0 && loop.frame >= loop.settings.exitAfter;
+}
+
+// Windows hands the arguments over as one line: split it at blanks, keeping "quoted parts".
+std::vector<std::string> splitCommandLine(const char* cmdLine) {
+  std::vector<std::string> args;
+  std::string cur;
+  bool inArg = false, quoted = false;
+  for (const char* p = cmdLine ? cmdLine : ""; *p; ++p) {
+    if (*p == '"') {
+      quoted = !quoted;
+      inArg = true;
+    } else if ((*p == ' ' || *p == '\t') && !quoted) {
+      if (inArg) args.push_back(cur);
+      cur.clear();
+      inArg = false;
+    } else {
+      cur += *p;
+      inArg = true;
+    }
+  }
+  if (inArg) args.push_back(cur);
+  return args;
+}
+
+}  // namespace
+
+int qeStartup(const QeOptions& options, int argc, char** argv) {
+  (void)argc;
+  (void)argv;
+  if (loop.started) return 0;
+  loop.settings = qei::Settings();
+  loop.settingFailed = false;
+  if (options.readSettings) {
+    std::string error;
+    if (qei::settingsRead(systemEnv, loop.settings, error) < 0) {
+      std::fprintf(stderr, "game: %s\n", error.c_str());
+      return -2;
+    }
+  }
+  main_nobrk = qei::debuggerAttached() ? 0 : 1;
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    std::fprintf(stderr, "game: no display to open a window on: %s\n", SDL_GetError());
+    return -1;
+  }
+  // SDL falls back to drivers that draw nowhere; a player without a display must hear of it.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  bool headless = driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"));
+  if (headless && !(asked && !std::strcmp(asked, driver))) {
+    std::fprintf(stderr, "game: no display to open a window on (is DISPLAY set?)\n");
+    SDL_Quit();
+    return -1;
+  }
+  if (qei::windowOpen(options) < 0) {
+    SDL_Quit();
+    return -1;
+  }
+  qei::soundStartup();
+  qei::inputReset();
+  qei::viewsReset();
+  qei::timeStart();
+  if (loop.settings.fixedStep > 0.0f) qeTimeSetFixedStep(loop.settings.fixedStep);
+  loop.nextInput = 0;
+  loop.frame = 0;
+  loop.picturePending = false;
+  loop.dragging = false;
+  loop.started = true;
+  return 0;
+}
+
+// The frame, in order. Returns 1 when the loop should end.
+int qeFrameRun() {
+  if (!loop.started || exitAfterReached()) return 1;
+  presentPrevious();
+  if (!takeEvents()) return 1;
+  applyScriptedInput(loop.frame + 1);
+  qei::timeNextFrame();
+  prepareFrame();
+  runFrameFunctions();
+  qei::consoleDraw();
+  loop.picturePending = true;
+  ++loop.frame;
+  writeSnapshots(loop.frame);
+  return exitAfterReached() ? 1 : 0;
+}
+
+int qeForever() {
+  while (qeFrameRun() == 0) qei::timeWaitFrame();
+  return 0;
+}
+
+void qeShutdown() {
+  if (!loop.started) return;
+  loop.started = false;
+  // Textures go while their GL context still lives.
+  qei::imagesShutdown();
+  qei::soundShutdown();
+  qei::consoleShutdown();
+  qei::windowClose();
+  SDL_Quit();
+  loop.frameFns.clear();
+  loop.settings = qei::Settings();
+  qei::inputReset();
+  qeTimeSetFixedStep(0.0f);
+}
+
+int qeObjAddFnc(QeFrameFn fn) {
+  if (!fn) return 0;
+  loop.frameFns.push_back({loop.nextHandle, fn});
+  return loop.nextHandle++;
+}
+
+int qefnCheckForCleanExit() {
+  size_t live = qeMemLiveCount();
+  int files = qei::openFileCount(), errors = qei::errorCount();
+  if (live == 0 && files == 0 && errors == 0) return 0;
+  qePrintf("** unclean exit: %zu allocations live, %d files open, %d errors queued\n", live,
+           files, errors);
+  return -1;
+}
+
+int qeEntryPoint(int argc, char** argv, QeMainFn gameMain, int flags) {
+  (void)flags;  // the game's start-up flags ask for what this engine always provides
+  QeOptions options;
+  int rc = qeStartup(options, argc, argv);
+  if (rc == -2) return 2;
+  if (rc < 0) return 1;
+  int result = gameMain ? gameMain(argc, argv) : 0;
+  bool settingFailed = loop.settingFailed;
+  qeShutdown();
+  if (result < 0) return result;
+  return settingFailed ? 2 : 0;
+}
+
+int qeEntryPointWindows(void* hInstance, void* hPrevInstance, char* cmdLine, int nShowCmd,
+                        QeMainFn gameMain, int flags) {
+  (void)hInstance;
+  (void)hPrevInstance;
+  (void)nShowCmd;
+  std::vector<std::string> args = splitCommandLine(cmdLine);
+  args.insert(args.begin(), "game");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  return qeEntryPoint(static_cast<int>(args.size()), argv.data(), gameMain, flags);
+}

@@ -1,2 +1,126 @@
-// Placeholder until the settings reader lands.
+// The QE_* settings that tests and automation use to run the program exactly and repeatably.
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <algorithm>
+
+#include "core.h"
 #include "qe.h"
+
+namespace {
+
+// Whole non-negative decimal integers only: "12" but not "", "+1", " 1", "1x" or overflow.
+bool parseCount(const std::string& text, long& out) {
+  if (text.empty() || text.size() > 9 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  out = std::strtol(text.c_str(), nullptr, 10);
+  return true;
+}
+
+bool parseSeconds(const char* text, float& out) {
+  if (!*text || std::isspace(static_cast<unsigned char>(*text))) return false;
+  char* end = nullptr;
+  errno = 0;
+  double v = std::strtod(text, &end);
+  if (errno != 0 || *end != '\0' || !std::isfinite(v) || v <= 0.0 || v > 3600.0) return false;
+  out = static_cast<float>(v);
+  return out > 0.0f;
+}
+
+int fail(std::string& error, const std::string& message) {
+  error = message;
+  return -1;
+}
+
+int readInput(const char* path, std::vector<qei::ScriptedButton>& out, std::string& error) {
+  std::ifstream file(path);
+  if (!file) return fail(error, std::string("QE_INPUT: cannot read '") + path + "'");
+  std::string line;
+  for (int lineNo = 1; std::getline(file, line); ++lineNo) {
+    size_t hash = line.find('#');
+    if (hash != std::string::npos) line.erase(hash);
+    std::istringstream words(line);
+    std::string frame, action, button, extra;
+    words >> frame >> action >> button >> extra;
+    if (frame.empty()) continue;  // blank or comment only
+    long f = 0, b = 0;
+    if (!parseCount(frame, f) || f < 1 || (action != "down" && action != "up") ||
+        !parseCount(button, b) || b >= QE_BTN_COUNT || !extra.empty()) {
+      return fail(error, std::string("QE_INPUT: ") + path + " line " + std::to_string(lineNo) +
+                             ": expected 'FRAME down|up BUTTON' (frame from 1, button 0..63)");
+    }
+    out.push_back({f, static_cast<int>(b), action == "down"});
+  }
+  if (file.bad()) return fail(error, std::string("QE_INPUT: cannot read '") + path + "'");
+  std::stable_sort(out.begin(), out.end(),
+                   [](const qei::ScriptedButton& a, const qei::ScriptedButton& b) {
+                     return a.frame < b.frame;
+                   });
+  return 0;
+}
+
+bool endsWithPng(const std::string& path) {
+  if (path.size() < 5) return false;  // a name before the extension
+  std::string ext = path.substr(path.size() - 4);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](char c) { return std::tolower(c); });
+  return ext == ".png";
+}
+
+int readSnapshots(const char* text, std::vector<qei::Snapshot>& out, std::string& error) {
+  std::string all(text);
+  size_t start = 0;
+  do {
+    size_t comma = all.find(',', start);
+    std::string item = all.substr(start, comma == std::string::npos ? std::string::npos
+                                                                    : comma - start);
+    start = comma == std::string::npos ? all.size() + 1 : comma + 1;
+    size_t colon = item.find(':');
+    long frame = 0;
+    if (colon == std::string::npos || !parseCount(item.substr(0, colon), frame) || frame < 1 ||
+        !endsWithPng(item.substr(colon + 1))) {
+      return fail(error, "QE_SNAPSHOT: '" + item + "' is not FRAME:FILE.png (frame from 1)");
+    }
+    out.push_back({frame, item.substr(colon + 1)});
+  } while (start <= all.size());
+  return 0;
+}
+
+}  // namespace
+
+namespace qei {
+
+int settingsRead(EnvFn env, Settings& out, std::string& error) {
+  out = Settings();
+  if (const char* v = env("QE_FIXED_STEP")) {
+    if (!parseSeconds(v, out.fixedStep)) {
+      return fail(error, std::string("QE_FIXED_STEP: '") + v +
+                             "' is not a positive number of seconds");
+    }
+  }
+  if (const char* v = env("QE_EXIT_AFTER")) {
+    if (!parseCount(v, out.exitAfter)) {
+      return fail(error, std::string("QE_EXIT_AFTER: '") + v + "' is not a number of frames");
+    }
+  }
+  if (const char* v = env("QE_INPUT")) {
+    if (readInput(v, out.input, error) < 0) return -1;
+  }
+  if (const char* v = env("QE_SNAPSHOT")) {
+    if (readSnapshots(v, out.snapshots, error) < 0) return -1;
+    for (const Snapshot& s : out.snapshots) {
+      // A picture that can never be taken would make the run look successful without it.
+      if (out.exitAfter >= 0 && s.frame > out.exitAfter) {
+        return fail(error, "QE_SNAPSHOT: frame " + std::to_string(s.frame) +
+                               " comes after QE_EXIT_AFTER=" + std::to_string(out.exitAfter));
+      }
+    }
+  }
+  return 0;
+}
+
+}  // namespace qei

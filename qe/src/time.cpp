@@ -1,4 +1,129 @@
+// Frame time and pacing. The ship's thrust is added once per frame, so the game's feel depends
+// on a steady 60 frames per second whatever the display does.
+#include <SDL.h>
+#include <time.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "core.h"
+#include "internal.h"
 #include "qe.h"
-float qeTimeFrame() { return 0; }
-float qeTimeDelta() { return 0; }
-void qeTimeSetFixedStep(float) {}
+
+namespace {
+
+constexpr int64_t kPeriodNs = 1000000000 / 60;
+// After a stall (a dragged window, a debugger stop) time resumes instead of jumping: objects
+// wrap into the field once per frame, so one huge step could carry them far outside it.
+constexpr double kMaxDelta = 0.1;
+
+enum class Pace { None, Vsync, Timer };
+
+struct {
+  double frameTime = 0.0;
+  double delta = 0.0;
+  double lastClock = -1.0;   // monotonic seconds of the previous frame; negative before it
+  float fixedStep = 0.0f;
+  Pace pace = Pace::Timer;
+  int64_t deadlineNs = 0;
+  // Vsync is trusted only once the swaps are seen to take about a frame each.
+  int vsyncFrames = 0;
+  double vsyncStart = 0.0;
+} t;
+
+int64_t monoNs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Vsync only where the display runs at 60 Hz; anywhere else it would give the wrong rate.
+void configurePacing() {
+  t.deadlineNs = 0;
+  t.vsyncFrames = 0;
+  if (!qei::window()) {
+    t.pace = Pace::Timer;
+    return;
+  }
+  if (t.fixedStep > 0.0f) {
+    SDL_GL_SetSwapInterval(0);
+    t.pace = Pace::None;
+    return;
+  }
+  int hz = qei::windowRefreshRate();
+  bool sixty = hz >= 59 && hz <= 61 && !qei::windowHidden();
+  if (sixty && SDL_GL_SetSwapInterval(1) == 0) {
+    t.pace = Pace::Vsync;
+  } else {
+    SDL_GL_SetSwapInterval(0);
+    t.pace = Pace::Timer;
+  }
+}
+
+void waitUntil(int64_t ns) {
+  timespec ts;
+  ts.tv_sec = static_cast<time_t>(ns / 1000000000);
+  ts.tv_nsec = static_cast<long>(ns % 1000000000);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+  }
+}
+
+}  // namespace
+
+float qeTimeFrame() { return static_cast<float>(t.frameTime); }
+float qeTimeDelta() { return static_cast<float>(t.delta); }
+
+void qeTimeSetFixedStep(float s) {
+  t.fixedStep = s > 0.0f ? s : 0.0f;
+  t.lastClock = qei::timeNow();  // back to real time without a jump
+  configurePacing();
+}
+
+namespace qei {
+
+double timeNow() { return static_cast<double>(monoNs()) * 1e-9; }
+
+void timeStart() {
+  t.frameTime = 0.0;
+  t.delta = 0.0;
+  t.lastClock = -1.0;
+  configurePacing();
+}
+
+// The first frame has a delta of 0 and a frame time of 0; each later one adds its delta.
+void timeNextFrame() {
+  double now = timeNow();
+  if (t.fixedStep > 0.0f) {
+    t.delta = t.fixedStep;
+  } else if (t.lastClock < 0.0) {
+    t.delta = 0.0;
+  } else {
+    double d = now - t.lastClock;
+    t.delta = d < 0.0 ? 0.0 : (d > kMaxDelta ? kMaxDelta : d);
+  }
+  t.frameTime += t.delta;
+  t.lastClock = now;
+}
+
+void timeWaitFrame() {
+  if (t.pace == Pace::None) return;
+  if (t.pace == Pace::Vsync) {
+    // Some drivers accept a swap interval and still do not wait; fall back to the timer then.
+    if (t.vsyncFrames == 0) t.vsyncStart = timeNow();
+    if (++t.vsyncFrames == 61) {
+      double perFrame = (timeNow() - t.vsyncStart) / 60.0;
+      if (perFrame < 0.75 / 60.0) {
+        SDL_GL_SetSwapInterval(0);
+        t.pace = Pace::Timer;
+      }
+    }
+    return;
+  }
+  int64_t now = monoNs();
+  // First frame, or more than a frame behind: start the cadence afresh rather than catch up.
+  if (t.deadlineNs == 0 || now - t.deadlineNs > kPeriodNs) t.deadlineNs = now;
+  t.deadlineNs += kPeriodNs;
+  waitUntil(t.deadlineNs);
+}
+
+}  // namespace qei

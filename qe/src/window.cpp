@@ -1,8 +1,182 @@
-#include "qe.h"
+// The window, its OpenGL context, and freeglut where an X display lets it start.
+#include <GL/freeglut.h>
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core.h"
 #include "internal.h"
-SDL_Window* qei::window() { return nullptr; }
-bool qei::glutReady() { return false; }
-bool qeGlutReady() { return false; }
-void qeWireSphere(double, int, int) {}
-int qeGetWindowSize(float*, float*) { return -1; }
-int qeWindowSize(int, int) { return -1; }
+#include "qe.h"
+
+namespace {
+
+constexpr const char* kTitle = "Stone Drift";
+constexpr int kWidth = 1024, kHeight = 768;
+// Below this the frustum and the overlay stop making sense; a zero height would divide by 0.
+constexpr int kMinWidth = 160, kMinHeight = 120;
+
+struct {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  bool hidden = false;
+  int drawW = -1, drawH = -1;  // the client size in pixels, refreshed once per frame
+} win;
+
+bool glutStarted = false;  // glutInit may run once per process only
+
+// 1024x768 where the desktop has room for it and its frame, else the largest 4:3 that fits.
+void chooseSize(int& w, int& h) {
+  w = kWidth;
+  h = kHeight;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
+  int roomW = usable.w * 9 / 10, roomH = usable.h * 9 / 10;
+  if (roomW >= kWidth && roomH >= kHeight) return;
+  h = roomH < roomW * 3 / 4 ? roomH : roomW * 3 / 4;
+  h = h < kMinHeight ? kMinHeight : h;
+  w = h * 4 / 3;
+}
+
+// freeglut ends the process when it finds no X display, so it starts only on SDL's X11 driver.
+void startGlut() {
+  if (glutStarted) return;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "x11") != 0) return;
+  static char name[] = "game";
+  static char* argv[] = {name, nullptr};
+  int argc = 1;
+  glutInit(&argc, argv);
+  glutStarted = true;
+}
+
+}  // namespace
+
+SDL_Window* qei::window() { return win.window; }
+bool qei::glutReady() { return glutStarted; }
+bool qeGlutReady() { return glutStarted; }
+
+// The same shape as glutWireSphere: rings of latitude around the z axis and lines of
+// longitude from pole to pole.
+void qeWireSphere(double radius, int slices, int stacks) {
+  if (slices < 1 || stacks < 1 || !(radius > 0.0)) return;
+  if (glutStarted) {
+    glutWireSphere(radius, slices, stacks);
+    return;
+  }
+  const double pi = 3.14159265358979323846;
+  for (int i = 1; i < stacks; ++i) {
+    double phi = pi * i / stacks;
+    double z = std::cos(phi), r = std::sin(phi);
+    glBegin(GL_LINE_LOOP);
+    for (int j = 0; j < slices; ++j) {
+      double a = 2.0 * pi * j / slices;
+      double x = r * std::cos(a), y = r * std::sin(a);
+      glNormal3d(x, y, z);
+      glVertex3d(x * radius, y * radius, z * radius);
+    }
+    glEnd();
+  }
+  for (int j = 0; j < slices; ++j) {
+    double a = 2.0 * pi * j / slices;
+    glBegin(GL_LINE_STRIP);
+    for (int i = 0; i <= stacks; ++i) {
+      double phi = pi * i / stacks;
+      double x = std::sin(phi) * std::cos(a), y = std::sin(phi) * std::sin(a), z = std::cos(phi);
+      glNormal3d(x, y, z);
+      glVertex3d(x * radius, y * radius, z * radius);
+    }
+    glEnd();
+  }
+}
+
+int qeGetWindowSize(float* w, float* h) {
+  if (!win.window) return -1;
+  if (w) *w = static_cast<float>(win.drawW);
+  if (h) *h = static_cast<float>(win.drawH);
+  return 0;
+}
+
+// The game's window lock calls this every frame; when nothing changes it must cost nothing and
+// must not raise the window over whatever the user is doing.
+int qeWindowSize(int w, int h) {
+  if (!win.window || w <= 0 || h <= 0) return -1;
+  if (w == win.drawW && h == win.drawH) return 0;
+  int winW = 0, winH = 0, x = 0, y = 0;
+  SDL_GetWindowSize(win.window, &winW, &winH);
+  SDL_GetWindowPosition(win.window, &x, &y);
+  // SDL sizes windows in screen units, which differ from pixels on high-density displays.
+  if (win.drawW > 0 && win.drawH > 0 && (winW != win.drawW || winH != win.drawH)) {
+    w = static_cast<int>(std::lround(static_cast<double>(w) * winW / win.drawW));
+    h = static_cast<int>(std::lround(static_cast<double>(h) * winH / win.drawH));
+  }
+  SDL_SetWindowSize(win.window, w, h);
+  int nx = 0, ny = 0;
+  SDL_GetWindowPosition(win.window, &nx, &ny);
+  if (nx != x || ny != y) SDL_SetWindowPosition(win.window, x, y);
+  if (!win.hidden) SDL_RaiseWindow(win.window);
+  qei::windowRefreshSize();
+  return 0;
+}
+
+namespace qei {
+
+int windowOpen(const QeOptions& options) {
+  int w = options.windowWidth, h = options.windowHeight;
+  if (w <= 0 || h <= 0) chooseSize(w, h);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                 (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+  for (int depth : {24, 16}) {
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
+    win.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                  flags);
+    if (!win.window) break;
+    win.context = SDL_GL_CreateContext(win.window);
+    if (win.context) break;
+    SDL_DestroyWindow(win.window);
+    win.window = nullptr;
+  }
+  if (!win.window || !win.context) {
+    std::fprintf(stderr, "game: cannot open an OpenGL window: %s\n", SDL_GetError());
+    win.window = nullptr;
+    return -1;
+  }
+  SDL_GL_MakeCurrent(win.window, win.context);
+  SDL_SetWindowMinimumSize(win.window, kMinWidth, kMinHeight);
+  win.hidden = options.hidden;
+  windowRefreshSize();
+  startGlut();
+  return 0;
+}
+
+void windowClose() {
+  if (win.context) SDL_GL_DeleteContext(win.context);
+  if (win.window) SDL_DestroyWindow(win.window);
+  win.context = nullptr;
+  win.window = nullptr;
+  win.drawW = win.drawH = -1;
+}
+
+void windowRefreshSize() {
+  if (win.window) SDL_GL_GetDrawableSize(win.window, &win.drawW, &win.drawH);
+}
+
+bool windowHidden() { return win.hidden; }
+
+int windowRefreshRate() {
+  if (!win.window) return 0;
+  SDL_DisplayMode mode;
+  int index = SDL_GetWindowDisplayIndex(win.window);
+  if (index < 0 || SDL_GetCurrentDisplayMode(index, &mode) != 0) return 0;
+  return mode.refresh_rate;
+}
+
+}  // namespace qei

@@ -1,0 +1,59 @@
+// What the loop, window, time, views and settings services tell each other.
+// Not part of the public contract; the tests reach it to check the services one by one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct QeOptions;
+
+namespace qei {
+
+// ---- settings.cpp ----
+struct ScriptedButton {
+  long frame;   // the frame at whose start it applies (1 = first frame)
+  int button;   // engine button number, 0..63
+  bool down;
+};
+struct Snapshot {
+  long frame;
+  std::string path;
+};
+struct Settings {
+  float fixedStep = 0.0f;             // seconds per frame; 0: real time
+  std::vector<ScriptedButton> input;  // in frame order, file order within a frame
+  std::vector<Snapshot> snapshots;
+  long exitAfter = -1;                // frames to run; negative: until closed
+};
+// Reads the QE_* settings through env (getenv in the program). 0 on success; negative with a
+// one-line message in error when a setting is malformed.
+using EnvFn = const char* (*)(const char* name);
+int settingsRead(EnvFn env, Settings& out, std::string& error);
+
+// ---- window.cpp ----
+int windowOpen(const QeOptions& options);  // SDL video must be up; negative with stderr message
+void windowClose();
+void windowRefreshSize();  // re-reads the drawable size (once per frame, and on resize)
+bool windowHidden();
+int windowRefreshRate();   // of the window's display, Hz; 0 when unknown
+
+// ---- time.cpp ----
+void timeStart();          // frame time 0, no previous frame, pacing configured
+void timeNextFrame();      // advances frame time and delta for the frame about to run
+void timeWaitFrame();      // waits to the next 60 Hz deadline (unless vsync or fixed step paces)
+double timeNow();          // monotonic seconds
+
+// ---- views.cpp ----
+void viewsDefaultCamera(int width, int height);  // perspective orbit camera around the origin
+void viewsMouseDrag(int dx, int dy);
+void viewsMouseWheel(int steps);
+void viewsReset();
+
+// ---- debug.cpp ----
+bool debuggerAttached();   // a tracer is attached to this process right now
+
+// ---- input.cpp ----
+void inputReset();         // every word zero, nothing held (start-up and shutdown)
+
+}  // namespace qei
