@@ -1,0 +1,29 @@
+// assets.h - the game's pictures and sounds, as the generator makes them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "canvas.h"
+
+struct ImageAsset {
+  std::string file;  // under img/
+  Canvas canvas;
+};
+struct SoundAsset {
+  std::string file;  // under snd/
+  std::vector<int16_t> samples;  // mono, kSampleRate
+  bool loops;
+};
+
+constexpr int kSampleRate = 44100;
+
+std::vector<ImageAsset> makeImages();
+std::vector<SoundAsset> makeSounds();
+
+// 16-bit PCM mono WAV at kSampleRate.
+std::vector<uint8_t> encodeWav(const std::vector<int16_t>& samples);
+// The three screens mocked up at their overlay places, and every picture on a checkerboard,
+// as one PNG, for looking at the art without running the game. False when it cannot write.
+bool writePreview(const std::string& path, const std::vector<ImageAsset>& images);

@@ -1,0 +1,90 @@
+// images.cpp - the nine pictures: labels and notices in the stroke font, and the digit strip.
+#include <cstring>
+
+#include "assets.h"
+
+namespace {
+
+// Every label is 512 x 128 texels but shown 16:3 (0.16 x 0.04 or 0.24 x 0.06 overlay units on
+// the 4:3 window), so it is drawn in a 16/3 x 1 design space: squashed to a quarter of its
+// width in texels, it stretches back on screen.
+constexpr int kLabelW = 512, kLabelH = 128;
+constexpr double kLabelDesignW = 16.0 / 3.0;
+// The digit strip: 8 x 2 cells of 64 x 64 texels, each shown 4:3, so a cell is 4/3 x 1.
+constexpr int kCellTexels = 64, kCellsAcross = 8, kCellRows = 2;
+constexpr double kCellDesignW = 4.0 / 3.0;
+
+// Kept clear at the picture's edges: the quads sample to the very edge, and a filtered
+// texture repeats, so ink near one edge would bleed in at the opposite one.
+constexpr double kEdgeMargin = 0.2;
+
+const Rgb kWhite{0.90, 0.96, 1.00};
+const Rgb kIce{0.70, 0.92, 1.00};
+const Rgb kPaleRed{1.00, 0.78, 0.74};
+const Rgb kAmber{1.00, 0.92, 0.62};
+const Rgb kSoftWhite{0.84, 0.90, 0.96};
+
+// The line is 0.8 of a font grid unit wide (capHeight / 6), the halo as wide again.
+StrokeStyle styleFor(double capHeight, Rgb colour, double weight = 0.8) {
+  const double unit = capHeight / 6.0;
+  return {weight * unit, colour, 0.9 * unit, 0.22};
+}
+
+// One row per label, in the picture's own units (its height is 1).
+struct Label {
+  const char* file;
+  const char* text;
+  double capHeight;
+  double top;
+  int align;  // -1 left, 0 centred, 1 right against the digits that follow
+  Rgb colour;
+  double weight;
+};
+// HUD labels share the digits' size and baseline and end near their right edge, where the
+// number starts. The large pictures keep their lettering clear of the strips in which the
+// screens overlap them with the next picture down.
+const Label kLabels[] = {
+    {"score.tga", "SCORE", 0.6, 0.2, 1, kWhite, 0.8},
+    {"wave.tga", "WAVE", 0.6, 0.2, 1, kWhite, 0.8},
+    {"ship.tga", "SHIPS", 0.6, 0.2, 1, kWhite, 0.8},
+    {"logo.tga", "STONE DRIFT", 0.45, 0.12, 0, kIce, 1.1},
+    {"gameover.tga", "GAME OVER", 0.5, 0.1, 0, kPaleRed, 1.0},
+    {"continue.tga", "PRESS SPACE", 0.32, 0.46, 0, kSoftWhite, 0.8},
+    {"restart.tga", "PRESS ENTER", 0.32, 0.46, 0, kSoftWhite, 0.8},
+    {"inv.tga", "INVULNERABLE", 0.4, 0.3, 0, kAmber, 0.8},
+};
+
+Canvas drawLabel(const Label& l) {
+  Canvas c(kLabelW, kLabelH, kLabelDesignW, 1.0, l.colour);
+  double x = kLabelDesignW / 2.0;
+  if (l.align < 0) x = kEdgeMargin;
+  if (l.align > 0) x = kLabelDesignW - kEdgeMargin;
+  c.drawStrokes(layoutText(l.text, {l.capHeight, x, l.top, l.align}), styleFor(l.capHeight, l.colour, l.weight));
+  return c;
+}
+
+// Digits 0-7 across the top row, 8 and 9 at the start of the bottom row, each centred in its
+// cell with the HUD labels' height and baseline; the rest of the bottom row stays empty. The
+// cells stand 0.04 apart on screen, far wider than a letter, so the digits are drawn wider
+// than the letters to keep a number from falling apart.
+Canvas drawDigits() {
+  Canvas c(kCellTexels * kCellsAcross, kCellTexels * kCellRows, kCellDesignW * kCellsAcross,
+           kCellRows, kWhite);
+  const double cap = 0.6;
+  for (int d = 0; d <= 9; ++d) {
+    const int col = d % kCellsAcross, row = d / kCellsAcross;
+    const char text[2] = {static_cast<char>('0' + d), 0};
+    const TextLayout at{cap, (col + 0.5) * kCellDesignW, row + (1.0 - cap) / 2.0, 0, 1.35};
+    c.drawStrokes(layoutText(text, at), styleFor(cap, kWhite));
+  }
+  return c;
+}
+
+}  // namespace
+
+std::vector<ImageAsset> makeImages() {
+  std::vector<ImageAsset> images;
+  images.push_back({"num.tga", drawDigits()});
+  for (const Label& l : kLabels) images.push_back({l.file, drawLabel(l)});
+  return images;
+}
