@@ -1,0 +1,59 @@
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include "gl_session.h"
+
+namespace {
+
+struct FacesTest : GlSession {
+  void SetUp() override {
+    GlSession::SetUp();
+    glViewport(0, 0, 64, 64);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, 1, -1, 1, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor3f(1, 1, 1);
+  }
+  // Whether the pixel at normalised device position (x, y) was drawn.
+  bool lit(float x, float y) {
+    unsigned char px[4] = {};
+    glReadBuffer(GL_BACK);
+    glReadPixels(static_cast<int>((x + 1) * 32), static_cast<int>((y + 1) * 32), 1, 1, GL_RGBA,
+                 GL_UNSIGNED_BYTE, px);
+    return px[0] > 128;
+  }
+};
+
+TEST_F(FacesTest, EachFaceIsFilledAsOnePolygon) {
+  // A pentagon (a house shape) whose roof lies outside the triangle of its first three
+  // corners, and a separate triangle.
+  const float verts[] = {-.8f, -.8f, 0, -.2f, -.8f, 0, -.2f, -.2f, 0, -.5f, .2f, 0, -.8f, -.2f, 0,
+                         .2f,  .2f,  0, .8f,  .2f,  0, .5f,  .8f,  0};
+  const int faces[] = {5, 0, 1, 2, 3, 4, 3, 5, 6, 7};
+  ASSERT_EQ(qeDrawFaces(verts, faces, 2), 0);
+  EXPECT_TRUE(lit(-.5f, -.5f));
+  EXPECT_TRUE(lit(-.5f, .05f));  // the roof
+  EXPECT_TRUE(lit(.5f, .4f));
+  EXPECT_FALSE(lit(.5f, -.5f));
+  EXPECT_FALSE(lit(-.05f, .5f));
+}
+
+TEST_F(FacesTest, NoFacesDrawNothing) {
+  const float verts[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0};
+  const int faces[] = {3, 0, 1, 2};
+  EXPECT_EQ(qeDrawFaces(verts, faces, 0), 0);
+  EXPECT_EQ(qeDrawFaces(nullptr, nullptr, 0), 0);
+  EXPECT_LT(qeDrawFaces(nullptr, faces, 1), 0);
+  EXPECT_FALSE(lit(.5f, -.5f));
+}
+
+}  // namespace
