@@ -1,0 +1,241 @@
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "internal.h"
+#include "qe.h"
+
+namespace {
+
+// A mono 16-bit PCM WAV of a square wave, ms long.
+std::vector<uint8_t> toneWav(int ms, int rate = 44100) {
+  uint32_t samples = static_cast<uint32_t>(rate) * ms / 1000, dataBytes = samples * 2;
+  std::vector<uint8_t> b;
+  auto put32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  auto put16 = [&](uint16_t v) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+  tag("RIFF");
+  put32(36 + dataBytes);
+  tag("WAVE");
+  tag("fmt ");
+  put32(16);
+  put16(1);
+  put16(1);
+  put32(rate);
+  put32(rate * 2);
+  put16(2);
+  put16(16);
+  tag("data");
+  put32(dataBytes);
+  for (uint32_t i = 0; i < samples; ++i) put16(static_cast<uint16_t>((i / 50) % 2 ? 12000 : -12000));
+  return b;
+}
+
+std::string writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+  std::string path = ::testing::TempDir() + "sound_test_" + name;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f) {
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  return path;
+}
+
+bool mixerOpen() {
+  int freq, ch;
+  Uint16 fmt;
+  return Mix_QuerySpec(&freq, &fmt, &ch) != 0;
+}
+
+// Each test starts from a fresh, open mixer on the silent driver.
+struct SoundTest : ::testing::Test {
+  std::string longTone, shortTone;
+  void SetUp() override {
+    qei::soundShutdown();
+    ASSERT_EQ(qei::soundStartup(), 0);
+    ASSERT_TRUE(mixerOpen());
+    longTone = writeFile("long.wav", toneWav(5000));
+    shortTone = writeFile("short.wav", toneWav(40));
+  }
+  void TearDown() override { qei::soundShutdown(); }
+};
+
+TEST_F(SoundTest, RegistrationNeedsADecodableFile) {
+  std::vector<uint8_t> garbage(500);
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 31 + 7);
+  std::vector<uint8_t> cut = toneWav(100);
+  cut.resize(30);  // inside the format chunk
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    std::string path;
+    bool ok;
+  } cases[] = {
+      {"tone", 0x10, longTone, true},
+      {"missing", 0x10, "../assets/snd/no-such-sound.wav", false},
+      {"garbage", 0x10, writeFile("garbage.wav", garbage), false},
+      {"empty", 0x10, writeFile("empty.wav", {}), false},
+      {"cut", 0x10, writeFile("cut.wav", cut), false},
+      {"stop all", QE_SND_COMMAND, "stopall", true},
+      {"unknown command", QE_SND_COMMAND, "explode", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(qeSndNew(c.name, c.flags, 0, c.path.c_str()) >= 0, c.ok) << c.name;
+    EXPECT_EQ(qeSndPlay(c.name) >= 0, c.ok) << c.name;  // a failed name stays unknown
+  }
+  EXPECT_LT(qeSndNew(nullptr, 0x10, 0, longTone.c_str()), 0);
+  EXPECT_LT(qeSndNew("nopath", 0x10, 0, nullptr), 0);
+  EXPECT_LT(qeSndPlay(nullptr), 0);
+}
+
+TEST_F(SoundTest, PlaysOnItsChannelAndReplacesWhatPlaysThere) {
+  ASSERT_EQ(qeSndNew("a", 0x40, 0, longTone.c_str()), 0);  // channel 2
+  ASSERT_EQ(qeSndNew("b", 0x40, 0, longTone.c_str()), 0);
+  ASSERT_EQ(qeSndPlay("a"), 0);
+  Mix_Chunk* first = Mix_GetChunk(2);
+  EXPECT_TRUE(Mix_Playing(2));
+  EXPECT_EQ(Mix_Playing(-1), 1);
+  ASSERT_EQ(qeSndPlay("b"), 0);
+  EXPECT_TRUE(Mix_Playing(2));
+  EXPECT_NE(Mix_GetChunk(2), first);
+  EXPECT_EQ(Mix_Playing(-1), 1);
+}
+
+TEST_F(SoundTest, SeveralChannelsTakeTheFirstFreeElseTheLowest) {
+  ASSERT_EQ(qeSndNew("pair", (0x3u << 3) << QE_SND_CHANNEL_SHIFT, 0, longTone.c_str()), 0);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(qeSndPlay("pair"), 0);
+  EXPECT_TRUE(Mix_Playing(3));
+  EXPECT_TRUE(Mix_Playing(4));
+  EXPECT_EQ(Mix_Playing(-1), 2);
+}
+
+TEST_F(SoundTest, HoldOffKeepsThePlayingSound) {
+  ASSERT_EQ(qeSndNew("held", 0x100, 60000, longTone.c_str()), 0);  // channel 4
+  ASSERT_EQ(qeSndNew("other", 0x100, 0, longTone.c_str()), 0);
+  ASSERT_EQ(qeSndPlay("held"), 0);
+  Mix_Chunk* held = Mix_GetChunk(4);
+  EXPECT_EQ(qeSndPlay("other"), 0);
+  EXPECT_EQ(Mix_GetChunk(4), held);
+  qeSndChStop(4);  // stopped, the hold-off no longer applies
+  EXPECT_EQ(qeSndPlay("other"), 0);
+  EXPECT_NE(Mix_GetChunk(4), held);
+}
+
+TEST_F(SoundTest, LoopingSoundOutlastsItsLength) {
+  ASSERT_EQ(qeSndNew("loop", 0x100000 | 0x200, 0, shortTone.c_str()), 0);  // channel 5
+  ASSERT_EQ(qeSndNew("once", 0x20, 0, shortTone.c_str()), 0);              // channel 1
+  ASSERT_EQ(qeSndPlay("loop"), 0);
+  ASSERT_EQ(qeSndPlay("once"), 0);
+  SDL_Delay(600);  // many times the 40 ms sound
+  EXPECT_TRUE(Mix_Playing(5));
+  EXPECT_FALSE(Mix_Playing(1));
+}
+
+TEST_F(SoundTest, StopAllAndChannelStop) {
+  ASSERT_EQ(qeSndNew("stop all", QE_SND_COMMAND, 0, "stopall"), 0);
+  ASSERT_EQ(qeSndNew("x", 0x10, 0, longTone.c_str()), 0);
+  ASSERT_EQ(qeSndNew("y", 0x80, 0, longTone.c_str()), 0);
+  for (int ch : {-1, 8, 1000}) EXPECT_LT(qeSndChStop(ch), 0) << ch;
+  qeSndPlay("x");
+  qeSndPlay("y");
+  EXPECT_EQ(qeSndChStop(0), 0);
+  EXPECT_FALSE(Mix_Playing(0));
+  EXPECT_TRUE(Mix_Playing(3));
+  EXPECT_EQ(qeSndChStop(7), 0);  // an idle channel is fine
+  qeSndPlay("x");
+  EXPECT_EQ(qeSndPlay("stop all"), 0);
+  EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+TEST_F(SoundTest, ReRegisteringReplacesOnlyOnSuccess) {
+  ASSERT_EQ(qeSndNew("r", 0x10, 0, longTone.c_str()), 0);
+  ASSERT_EQ(qeSndPlay("r"), 0);
+  EXPECT_LT(qeSndNew("r", 0x10, 0, "no/such.wav"), 0);
+  EXPECT_TRUE(Mix_Playing(0));  // the old sound is still there
+  ASSERT_EQ(qeSndNew("r", 0x20, 0, shortTone.c_str()), 0);
+  EXPECT_FALSE(Mix_Playing(0));  // its chunk is gone, so it no longer plays
+  ASSERT_EQ(qeSndPlay("r"), 0);
+  EXPECT_TRUE(Mix_Playing(1));
+}
+
+// Switches SDL's audio driver for one test, and back to the silent one after.
+struct DriverScope {
+  explicit DriverScope(const char* driver, const char* diskFile = nullptr) {
+    qei::soundShutdown();
+    setenv("SDL_AUDIODRIVER", driver, 1);
+    if (diskFile) setenv("SDL_DISKAUDIOFILE", diskFile, 1);
+  }
+  ~DriverScope() {
+    qei::soundShutdown();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("SDL_DISKAUDIOFILE");
+  }
+};
+
+TEST_F(SoundTest, NoDeviceFallsBackToSilence) {
+  DriverScope scope("no-such-driver");
+  EXPECT_EQ(qei::soundStartup(), 0);
+  EXPECT_TRUE(mixerOpen());
+  EXPECT_EQ(qeSndNew("t", 0x10, 0, longTone.c_str()), 0);
+  EXPECT_EQ(qeSndPlay("t"), 0);
+  EXPECT_LT(qeSndNew("m", 0x10, 0, "no/such.wav"), 0);
+}
+
+long fileSize(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return -1;
+  std::fseek(f, 0, SEEK_END);
+  long n = std::ftell(f);
+  std::fclose(f);
+  return n;
+}
+
+// Counts the non-zero 16-bit samples in bytes [from, to) of the file.
+long loudSamples(const std::string& path, long from, long to) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return -1;
+  std::fseek(f, from & ~1L, SEEK_SET);
+  long loud = 0;
+  int16_t s;
+  for (long at = from & ~1L; at + 2 <= to && std::fread(&s, 2, 1, f) == 1; at += 2)
+    if (s != 0) ++loud;
+  std::fclose(f);
+  return loud;
+}
+
+TEST_F(SoundTest, PlayedSoundReachesTheDeviceAndStopSilencesIt) {
+  std::string out = ::testing::TempDir() + "sound_test_disk.raw";
+  std::remove(out.c_str());
+  DriverScope scope("disk", out.c_str());
+  ASSERT_EQ(qei::soundStartup(), 0);
+  ASSERT_EQ(qeSndNew("tone", 0x100000 | 0x10, 0, shortTone.c_str()), 0);
+  SDL_Delay(100);
+  long beforePlay = fileSize(out);
+  ASSERT_GE(beforePlay, 0);
+  EXPECT_EQ(loudSamples(out, 0, beforePlay), 0);
+  ASSERT_EQ(qeSndPlay("tone"), 0);
+  SDL_Delay(300);
+  long playing = fileSize(out);
+  EXPECT_GT(loudSamples(out, beforePlay, playing), 1000);
+  ASSERT_EQ(qeSndChStop(0), 0);
+  SDL_Delay(150);  // what the device had queued before the stop drains
+  long stopped = fileSize(out);
+  SDL_Delay(300);
+  long later = fileSize(out);
+  ASSERT_GT(later, stopped);
+  EXPECT_EQ(loudSamples(out, stopped, later), 0);
+}
+
+}  // namespace
