@@ -37,6 +37,7 @@ void windowClose();
 void windowRefreshSize();  // re-reads the drawable size (once per frame, and on resize)
 bool windowHidden();
 int windowRefreshRate();   // of the window's display, Hz; 0 when unknown
+void wireSphereOwn(double radius, int slices, int stacks);  // where freeglut cannot start
 
 // ---- time.cpp ----
 void timeStart();          // frame time 0, no previous frame, pacing configured

@@ -58,14 +58,19 @@ SDL_Window* qei::window() { return win.window; }
 bool qei::glutReady() { return glutStarted; }
 bool qeGlutReady() { return glutStarted; }
 
-// The same shape as glutWireSphere: rings of latitude around the z axis and lines of
-// longitude from pole to pole.
 void qeWireSphere(double radius, int slices, int stacks) {
   if (slices < 1 || stacks < 1 || !(radius > 0.0)) return;
   if (glutStarted) {
     glutWireSphere(radius, slices, stacks);
-    return;
+  } else {
+    qei::wireSphereOwn(radius, slices, stacks);
   }
+}
+
+// The same shape as glutWireSphere: rings of latitude around the z axis and lines of
+// longitude from pole to pole.
+void qei::wireSphereOwn(double radius, int slices, int stacks) {
+  if (slices < 1 || stacks < 1 || !(radius > 0.0)) return;
   const double pi = 3.14159265358979323846;
   for (int i = 1; i < stacks; ++i) {
     double phi = pi * i / stacks;
@@ -150,7 +155,9 @@ int windowOpen(const QeOptions& options) {
     return -1;
   }
   SDL_GL_MakeCurrent(win.window, win.context);
-  SDL_SetWindowMinimumSize(win.window, kMinWidth, kMinHeight);
+  // A size asked for explicitly (small test windows) may be below the usual floor.
+  SDL_SetWindowMinimumSize(win.window, w < kMinWidth ? w : kMinWidth,
+                           h < kMinHeight ? h : kMinHeight);
   win.hidden = options.hidden;
   windowRefreshSize();
   startGlut();

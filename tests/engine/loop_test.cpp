@@ -1,0 +1,259 @@
+// The frame loop: the order of a frame, the state a frame function starts from, frame functions,
+// the events that end the loop, the settings run and the entry points.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "frame_session.h"
+
+namespace {
+
+using LoopFrame = FrameSession;
+
+TEST_F(LoopFrame, FrameFunctionStartsClearedWithBlendAndDefaultCamera) {
+  float w = 0, h = 0;
+  ASSERT_EQ(qeGetWindowSize(&w, &h), 0);
+  // Leave a mess behind: white colour, near depth, odd state.
+  runFrame([] {
+    glClearColor(1, 1, 1, 1);
+    glClearDepth(0.25);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glViewport(0, 0, 3, 3);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+  });
+  GLfloat pixel[3] = {1, 1, 1}, depth = 0;
+  GLint src = 0, dst = 0, viewport[4] = {}, mode = 0;
+  GLfloat projection[16] = {};
+  GLboolean depthTest = GL_FALSE;
+  runFrame([&] {
+    glReadBuffer(GL_BACK);
+    glReadPixels(1, 1, 1, 1, GL_RGB, GL_FLOAT, pixel);
+    glReadPixels(1, 1, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    glGetIntegerv(GL_BLEND_SRC, &src);
+    glGetIntegerv(GL_BLEND_DST, &dst);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    depthTest = glIsEnabled(GL_DEPTH_TEST);
+  });
+  EXPECT_EQ(pixel[0] + pixel[1] + pixel[2], 0.0f);
+  EXPECT_EQ(depth, 1.0f);
+  EXPECT_EQ(src, GL_SRC_ALPHA);
+  EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
+  EXPECT_EQ(viewport[2], static_cast<int>(w));
+  EXPECT_EQ(viewport[3], static_cast<int>(h));
+  EXPECT_EQ(mode, GL_MODELVIEW);
+  EXPECT_EQ(projection[11], -1.0f) << "a perspective projection";
+  EXPECT_TRUE(depthTest);
+}
+
+int calls[3];
+int dropAtOnce() { return ++calls[0], -1; }
+int stayTwoFrames() { return ++calls[1] < 2 ? 0 : -1; }
+int addedLater() { return ++calls[2], -1; }
+int addsAnother() {
+  qeObjAddFnc(addedLater);
+  EXPECT_EQ(calls[2], 0) << "a function added during a frame waits for the next";
+  return -1;
+}
+
+TEST_F(LoopFrame, FrameFunctionsRunEachFrameUntilTheyReturnNegative) {
+  EXPECT_EQ(qeObjAddFnc(nullptr), 0);
+  int a = qeObjAddFnc(dropAtOnce), b = qeObjAddFnc(stayTwoFrames), c = qeObjAddFnc(addsAnother);
+  EXPECT_GT(a, 0);
+  EXPECT_GT(b, 0);
+  EXPECT_NE(a, b);
+  EXPECT_NE(b, c);
+  for (int i = 0; i < 4; ++i) runFrame();
+  EXPECT_EQ(calls[0], 1);
+  EXPECT_EQ(calls[1], 2);
+  EXPECT_EQ(calls[2], 1);
+}
+
+void pushKey(SDL_Scancode code, bool down, bool repeat = false) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.repeat = repeat ? 1 : 0;
+  e.key.keysym.scancode = code;
+  e.key.windowID = SDL_GetWindowID(qei::window());
+  SDL_PushEvent(&e);
+}
+
+TEST_F(LoopFrame, KeysReachButtonsAndRepeatsAreIgnored) {
+  uint32_t seen = 99;
+  pushKey(SDL_SCANCODE_SPACE, true);
+  runFrame([&] { seen = qeInpButton(QE_BTN_SPACE); });
+  EXPECT_EQ(seen, 1u);
+  pushKey(SDL_SCANCODE_SPACE, true, true);
+  runFrame([&] { seen = qeInpButton(QE_BTN_SPACE); });
+  EXPECT_EQ(seen, 1u);
+  pushKey(SDL_SCANCODE_SPACE, false);
+  runFrame([&] { seen = qeInpButton(QE_BTN_SPACE); });
+  EXPECT_EQ(seen, 2u);
+}
+
+TEST_F(LoopFrame, EscapeAndTheCloseButtonEndTheLoopBeforeTheFrame) {
+  struct {
+    const char* name;
+    void (*push)();
+  } cases[] = {
+      {"escape", [] { pushKey(SDL_SCANCODE_ESCAPE, true); }},
+      {"close", [] {
+         SDL_Event e{};
+         e.type = SDL_QUIT;
+         SDL_PushEvent(&e);
+       }},
+  };
+  for (const auto& c : cases) {
+    c.push();
+    bool ran = false;
+    EXPECT_EQ(runFrame([&] { ran = true; }), 1) << c.name;
+    EXPECT_FALSE(ran) << c.name;
+    EXPECT_EQ(runFrame(), 0) << c.name << ": the next frame runs again";
+  }
+}
+
+TEST_F(LoopFrame, CleanExitCheckSeesLiveAllocationsAndQueuedErrors) {
+  EXPECT_EQ(qefnCheckForCleanExit(), 0);
+  struct Thing : qe {
+    int x;
+  };
+  Thing* t = new Thing;
+  ASSERT_NE(t, nullptr);
+  EXPECT_LT(qefnCheckForCleanExit(), 0);
+  delete t;
+  EXPECT_EQ(qefnCheckForCleanExit(), 0);
+  qei::errorRaise("test error");
+  EXPECT_LT(qefnCheckForCleanExit(), 0);
+  qei::errorsClear();
+  EXPECT_EQ(qefnCheckForCleanExit(), 0);
+}
+
+TEST_F(LoopFrame, NoDebuggerMeansNoBreak) {
+  EXPECT_NE(main_nobrk, 0);
+  qeDebugBreak();  // must come back instead of ending the process
+  SUCCEED();
+}
+
+// ---- runs that start the engine themselves ----
+
+class Environment {
+ public:
+  void set(const char* name, const std::string& value) {
+    setenv(name, value.c_str(), 1);
+    names_.push_back(name);
+  }
+  ~Environment() {
+    for (const char* n : names_) unsetenv(n);
+  }
+
+ private:
+  std::vector<const char*> names_;
+};
+
+std::string tempPath(const std::string& name) {
+  return ::testing::TempDir() + "qe_" + std::to_string(getpid()) + "_" + name;
+}
+
+struct Seen {
+  std::vector<uint32_t> space;
+  std::vector<float> times;
+} seen;
+
+int recordFrame() {
+  seen.space.push_back(qeInpButton(QE_BTN_SPACE));
+  seen.times.push_back(qeTimeFrame());
+  if (seen.times.size() == 3) {
+    // Red over the top half only, to see the rows come out top-down.
+    float w = 0, h = 0;
+    qeGetWindowSize(&w, &h);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, static_cast<int>(h) / 2, static_cast<int>(w), static_cast<int>(h) / 2);
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+  }
+  return 0;
+}
+
+TEST(LoopSettings, ScriptedRunStepsTimePressesButtonsSnapsAndStops) {
+  qeShutdown();
+  std::string input = tempPath("input.txt"), png = tempPath("frame3.png");
+  FILE* f = std::fopen(input.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("2 down 21\n3 up 21\n", f);
+  std::fclose(f);
+  std::remove(png.c_str());
+  {
+    Environment env;
+    env.set("QE_FIXED_STEP", "0.5");
+    env.set("QE_EXIT_AFTER", "4");
+    env.set("QE_INPUT", input);
+    env.set("QE_SNAPSHOT", "3:" + png);
+    QeOptions options;
+    options.windowWidth = 160;
+    options.windowHeight = 120;
+    options.hidden = true;
+    ASSERT_EQ(qeStartup(options, 0, nullptr), 0);
+  }
+  seen = Seen();
+  qeObjAddFnc(recordFrame);
+  EXPECT_EQ(qeForever(), 0);
+  qeShutdown();
+
+  EXPECT_EQ(seen.space, (std::vector<uint32_t>{0, 1, 2, 2}));
+  EXPECT_EQ(seen.times, (std::vector<float>{0.5f, 1.0f, 1.5f, 2.0f}));
+  SDL_Surface* shot = IMG_Load(png.c_str());
+  ASSERT_NE(shot, nullptr) << IMG_GetError();
+  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGBA32, 0);
+  ASSERT_NE(rgb, nullptr);
+  EXPECT_EQ(rgb->w, 160);
+  EXPECT_EQ(rgb->h, 120);
+  auto at = [&](int x, int y) {
+    return static_cast<const uint8_t*>(rgb->pixels) + y * rgb->pitch + x * 4;
+  };
+  EXPECT_EQ(at(80, 110)[0], 0) << "bottom stays black";
+  EXPECT_EQ(at(150, 5)[0], 255) << "top is red";
+  EXPECT_EQ(at(150, 5)[1], 0);
+  SDL_FreeSurface(rgb);
+  SDL_FreeSurface(shot);
+}
+
+std::vector<std::string> argsSeen;
+int recordArgs(int argc, char** argv) {
+  argsSeen.assign(argv, argv + argc);
+  return argc == 1 ? 5 : -7;
+}
+
+TEST(EntryPoint, WindowsCommandLineIsSplitAndNegativeResultsPassThrough) {
+  qeShutdown();
+  char line[] = "one \"two words\"  three";
+  EXPECT_EQ(qeEntryPointWindows(nullptr, nullptr, line, 1, recordArgs, 0x70), -7);
+  EXPECT_EQ(argsSeen, (std::vector<std::string>{"game", "one", "two words", "three"}));
+  EXPECT_EQ(qei::window(), nullptr) << "shut down after gameMain";
+  char empty[] = "";
+  EXPECT_EQ(qeEntryPointWindows(nullptr, nullptr, empty, 1, recordArgs, 0x70), 0)
+      << "a positive result becomes 0";
+}
+
+TEST(EntryPoint, MalformedSettingGivesTwoWithoutCallingTheGame) {
+  qeShutdown();
+  Environment env;
+  env.set("QE_EXIT_AFTER", "soon");
+  argsSeen.clear();
+  char name[] = "game";
+  char* argv[] = {name, nullptr};
+  EXPECT_EQ(qeEntryPoint(1, argv, recordArgs, 0x70), 2);
+  EXPECT_TRUE(argsSeen.empty());
+}
+
+}  // namespace
