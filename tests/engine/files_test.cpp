@@ -12,8 +12,9 @@ namespace {
 
 // The test program lives in the build tree: a file beside it is found from another folder.
 struct FilesTest : ::testing::Test {
-  std::string base, besideName = "files_test_beside.txt", besidePath, oldCwd;
+  std::string base, besideName, besidePath, oldCwd;
   void SetUp() override {
+    besideName = "files_test_" + std::to_string(getpid()) + ".txt";  // parallel runs
     char* b = SDL_GetBasePath();
     ASSERT_NE(b, nullptr);
     base = b;

@@ -1,5 +1,6 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -38,7 +39,17 @@ Bytes tga(int type, int w, int h, int depth, int descriptor, const Bytes& body, 
 }
 
 std::string writeFile(const std::string& name, const Bytes& bytes) {
-  std::string path = ::testing::TempDir() + "images_test_" + name;
+  // CTest runs tests in parallel processes: keep each process to its own files, and
+  // take them away when it ends.
+  static struct Written {
+    std::vector<std::string> paths;
+    ~Written() {
+      for (const auto& p : paths) std::remove(p.c_str());
+    }
+  } written;
+  std::string path =
+      ::testing::TempDir() + "images_test_" + std::to_string(getpid()) + "_" + name;
+  written.paths.push_back(path);
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f) {
     if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);

@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -44,7 +45,17 @@ std::vector<uint8_t> toneWav(int ms, int rate = 44100) {
 }
 
 std::string writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-  std::string path = ::testing::TempDir() + "sound_test_" + name;
+  // CTest runs tests in parallel processes: keep each process to its own files, and
+  // take them away when it ends.
+  static struct Written {
+    std::vector<std::string> paths;
+    ~Written() {
+      for (const auto& p : paths) std::remove(p.c_str());
+    }
+  } written;
+  std::string path =
+      ::testing::TempDir() + "sound_test_" + std::to_string(getpid()) + "_" + name;
+  written.paths.push_back(path);
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f) {
     if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
@@ -216,8 +227,7 @@ long loudSamples(const std::string& path, long from, long to) {
 }
 
 TEST_F(SoundTest, PlayedSoundReachesTheDeviceAndStopSilencesIt) {
-  std::string out = ::testing::TempDir() + "sound_test_disk.raw";
-  std::remove(out.c_str());
+  std::string out = writeFile("disk.raw", {});
   DriverScope scope("disk", out.c_str());
   ASSERT_EQ(qei::soundStartup(), 0);
   ASSERT_EQ(qeSndNew("tone", 0x100000 | 0x10, 0, shortTone.c_str()), 0);
