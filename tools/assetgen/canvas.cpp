@@ -35,7 +35,7 @@ Canvas::Canvas(int width, int height, double designWidth, double designHeight, R
 void Canvas::drawStrokes(const std::vector<Segment>& segments, const StrokeStyle& style) {
   if (segments.empty()) return;
   const double half = style.width / 2.0;
-  const double glowReach = style.glowRadius > 0.0 ? 3.0 * style.glowRadius : 0.0;
+  const double glowReach = style.glowAlpha > 0.0 ? style.glowReach : 0.0;
   const double reach = half + glowReach + texelW_ + texelH_;
 
   double minX = segments[0].a.x, maxX = minX, minY = segments[0].a.y, maxY = minY;
@@ -83,11 +83,11 @@ void Canvas::drawStrokes(const std::vector<Segment>& segments, const StrokeStyle
       double glow = 0.0;
       if (glowReach > 0.0) {
         const double beyond = std::max(0.0, nearest - half);
+        // Falls to exactly nothing at its reach, so the halo has a hard limit for margins.
         if (beyond < glowReach) {
-          const double q = beyond / style.glowRadius;
-          glow = style.glowAlpha * std::exp(-q * q);
+          const double q = 1.0 - beyond / glowReach;
+          glow = style.glowAlpha * q * q;
         }
-        if (glow * 255.0 < 0.5) glow = 0.0;
       }
       const double src = coverage + (1.0 - coverage) * glow;
       if (src <= 0.0) continue;

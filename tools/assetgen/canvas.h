@@ -13,8 +13,8 @@ struct Rgb {
 struct StrokeStyle {
   double width;       // full line width, design units
   Rgb colour;
-  double glowRadius;  // soft halo beyond the line's edge, design units (0: none)
-  double glowAlpha;   // the halo's opacity at the line's edge
+  double glowReach;  // a soft halo fades out this far beyond the line's edge, design units
+  double glowAlpha;  // the halo's opacity at the line's edge (0: no halo)
 };
 
 // Texels map onto a design space of designWidth x designHeight (x right, y down), so a picture

@@ -24,10 +24,10 @@ const Rgb kPaleRed{1.00, 0.78, 0.74};
 const Rgb kAmber{1.00, 0.92, 0.62};
 const Rgb kSoftWhite{0.84, 0.90, 0.96};
 
-// The line is 0.8 of a font grid unit wide (capHeight / 6), the halo as wide again.
+// The line is 0.8 of a font grid unit wide (capHeight / 6); its halo reaches one unit further.
 StrokeStyle styleFor(double capHeight, Rgb colour, double weight = 0.8) {
   const double unit = capHeight / 6.0;
-  return {weight * unit, colour, 0.9 * unit, 0.22};
+  return {weight * unit, colour, unit, 0.3};
 }
 
 // One row per label, in the picture's own units (its height is 1).
@@ -47,8 +47,8 @@ const Label kLabels[] = {
     {"score.tga", "SCORE", 0.6, 0.2, 1, kWhite, 0.8},
     {"wave.tga", "WAVE", 0.6, 0.2, 1, kWhite, 0.8},
     {"ship.tga", "SHIPS", 0.6, 0.2, 1, kWhite, 0.8},
-    {"logo.tga", "STONE DRIFT", 0.45, 0.12, 0, kIce, 1.1},
-    {"gameover.tga", "GAME OVER", 0.5, 0.1, 0, kPaleRed, 1.0},
+    {"logo.tga", "STONE DRIFT", 0.45, 0.16, 0, kIce, 1.1},
+    {"gameover.tga", "GAME OVER", 0.45, 0.14, 0, kPaleRed, 1.0},
     {"continue.tga", "PRESS SPACE", 0.32, 0.46, 0, kSoftWhite, 0.8},
     {"restart.tga", "PRESS ENTER", 0.32, 0.46, 0, kSoftWhite, 0.8},
     {"inv.tga", "INVULNERABLE", 0.4, 0.3, 0, kAmber, 0.8},
