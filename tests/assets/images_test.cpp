@@ -125,30 +125,42 @@ TEST(Images, SmallLabelsShareTheDigitsHeightAndBaseline) {
   }
 }
 
-// Length of the most common run of solid texels along rows (dx 1) or columns (dy 1): across a
-// stroke that is its width. Averaged over runs within one texel of the commonest length.
-double typicalRun(const assets::Tga& t, bool alongRows) {
-  std::map<int, int> counts;
+// Width of a typical stroke crossed along rows (alongRows) or columns, in texels: the ink of
+// each stretch of non-transparent texels that holds a solid one, summed up (sub-texel exact,
+// halo included), and the most common of those widths, since most stretches cross one stroke.
+double typicalCrossing(const assets::Tga& t, bool alongRows) {
+  std::vector<double> widths;
   const int lines = alongRows ? t.height : t.width, length = alongRows ? t.width : t.height;
   for (int i = 0; i < lines; ++i) {
-    int run = 0;
+    double ink = 0;
+    bool solid = false;
     for (int j = 0; j <= length; ++j) {
-      const bool on = j < length && (alongRows ? t.alpha(j, i) : t.alpha(i, j)) >= 128;
-      if (on) {
-        ++run;
-      } else if (run) {
-        ++counts[run];
-        run = 0;
+      const int a = j < length ? (alongRows ? t.alpha(j, i) : t.alpha(i, j)) : 0;
+      if (a) {
+        ink += a / 255.0;
+        solid = solid || a >= 250;
+      } else if (ink > 0) {
+        if (solid) widths.push_back(ink);
+        ink = 0;
+        solid = false;
       }
     }
   }
-  int mode = 0;
-  for (const auto& [len, n] : counts)
-    if (mode == 0 || n > counts[mode]) mode = len;
+  std::map<int, int> bins;  // quarter-texel bins
+  for (double w : widths) ++bins[static_cast<int>(w * 4)];
+  int mode = 0, most = 0;
+  for (const auto& [bin, n] : bins) {
+    if (n > most) {
+      mode = bin;
+      most = n;
+    }
+  }
   double sum = 0, n = 0;
-  for (int len = mode - 1; len <= mode + 1; ++len) {
-    sum += double(len) * counts[len];
-    n += counts[len];
+  for (double w : widths) {
+    if (std::abs(static_cast<int>(w * 4) - mode) <= 1) {
+      sum += w;
+      ++n;
+    }
   }
   return sum / n;
 }
@@ -160,9 +172,9 @@ TEST(Images, StrokesAreEvenOnceStretchedToTheirScreenShape) {
     SCOPED_TRACE(file);
     const assets::Tga t = load(file);
     const double shownAspect = 16.0 / 3.0;
-    const double across = typicalRun(t, true) * shownAspect / t.width;  // vertical strokes
-    const double down = typicalRun(t, false) * 1.0 / t.height;          // horizontal strokes
-    EXPECT_NEAR(across / down, 1.0, 0.15) << across << " wide against " << down << " high";
+    const double across = typicalCrossing(t, true) * shownAspect / t.width;  // vertical strokes
+    const double down = typicalCrossing(t, false) * 1.0 / t.height;          // horizontal strokes
+    EXPECT_NEAR(across / down, 1.0, 0.1) << across << " wide against " << down << " high";
   }
 }
 

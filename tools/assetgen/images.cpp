@@ -5,10 +5,12 @@
 
 namespace {
 
-// Every label is 512 x 128 texels but shown 16:3 (0.16 x 0.04 or 0.24 x 0.06 overlay units on
-// the 4:3 window), so it is drawn in a 16/3 x 1 design space: squashed to a quarter of its
-// width in texels, it stretches back on screen.
-constexpr int kLabelW = 512, kLabelH = 128;
+// Every label is 256 x 64 texels but shown 16:3 (0.16 x 0.04 or 0.24 x 0.06 overlay units on
+// the 4:3 window), so it is drawn in a 16/3 x 1 design space: squashed to three quarters of
+// its width in texels, it stretches back on screen. The engine filters linearly without
+// mipmaps, so the size is close to what a 1024 x 768 window shows (164 x 31 to 246 x 46
+// pixels): much larger and the minified strokes would break up.
+constexpr int kLabelW = 256, kLabelH = 64;
 constexpr double kLabelDesignW = 16.0 / 3.0;
 // The digit strip: 8 x 2 cells of 64 x 64 texels, each shown 4:3, so a cell is 4/3 x 1.
 constexpr int kCellTexels = 64, kCellsAcross = 8, kCellRows = 2;
@@ -47,8 +49,8 @@ const Label kLabels[] = {
     {"score.tga", "SCORE", 0.6, 0.2, 1, kWhite, 0.8},
     {"wave.tga", "WAVE", 0.6, 0.2, 1, kWhite, 0.8},
     {"ship.tga", "SHIPS", 0.6, 0.2, 1, kWhite, 0.8},
-    {"logo.tga", "STONE DRIFT", 0.45, 0.16, 0, kIce, 1.1},
-    {"gameover.tga", "GAME OVER", 0.45, 0.14, 0, kPaleRed, 1.0},
+    {"logo.tga", "STONE DRIFT", 0.45, 0.18, 0, kIce, 1.1},
+    {"gameover.tga", "GAME OVER", 0.45, 0.16, 0, kPaleRed, 1.0},
     {"continue.tga", "PRESS SPACE", 0.32, 0.46, 0, kSoftWhite, 0.8},
     {"restart.tga", "PRESS ENTER", 0.32, 0.46, 0, kSoftWhite, 0.8},
     {"inv.tga", "INVULNERABLE", 0.4, 0.3, 0, kAmber, 0.8},
