@@ -104,9 +104,9 @@ TEST_F(AlienTest, FiresAtTheFirstFramePastEachHalfSecond) {
   for (int frame = 1; frame <= 15; frame++) {
     runFrames(1, 0.125f);
     ASSERT_EQ(gameData.alien, alien);
-    // A shot made in this frame is the last of the list and carries this frame's time.
+    // A shot made in this frame is the last of the list and has not been updated yet.
     Shot* last = lastShot();
-    bool fired = last && last->stamp == qeTimeFrame();
+    bool fired = last && last->life == 3.0f;
     EXPECT_EQ(fired, alien->fireTimer == 0.0f) << "frame " << frame;
     if (fired) {
       fireFrames.push_back(frame);

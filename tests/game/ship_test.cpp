@@ -30,6 +30,7 @@ class ShipTest : public GameHarness {
   void SetUp() override {
     GameHarness::SetUp();
     startGame();
+    runFrames(1);  // the release of the starting Space is seen
     ship = gameData.ship;
     ASSERT_NE(ship, nullptr);
     // Rocks and the saucer must not reset the ship under the test.
@@ -149,10 +150,12 @@ TEST_F(ShipTest, ShotLeavesTheNoseRedWithTheShipVelocityAdded) {
   EXPECT_EQ(gameData.lastFireWord, qeInpButton(QE_BTN_SPACE));
 }
 
-// The fire word left over from the last game can equal the first press of this one: that
-// press fires nothing, the next one does.
+// Every game starts with Space released to word 2, so its first press gives 3. When the last
+// game's last shot came from its own first press, lastFireWord is still 3: that press fires
+// nothing, the next one does.
 TEST_F(ShipTest, FirstPressMatchingTheLastFireWordFiresNothing) {
-  gameData.lastFireWord = qeInpButton(QE_BTN_SPACE) + 1;  // the word the next press will give
+  ASSERT_EQ(qeInpButton(QE_BTN_SPACE), 2u);
+  gameData.lastFireWord = 3;
   tap(QE_BTN_SPACE);
   EXPECT_EQ(playerShots().size(), 0u);
   tap(QE_BTN_SPACE);
