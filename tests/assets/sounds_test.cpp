@@ -30,18 +30,12 @@ const Sound kSounds[] = {
     {"snd2.wav", 0.2, 4.0, true},                  // "ufo": the saucer's hum
 };
 
-TEST(Sounds, TheTableCoversEverySoundTheGameLoads) {
-  std::vector<std::string> files;
-  for (const Sound& s : kSounds) files.push_back(s.file);
-  std::vector<std::string> expected = assets::kSoundFiles;
-  std::sort(files.begin(), files.end());
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(files, expected);
-}
-
 TEST(Sounds, EveryFileIs16BitMonoPcmAt44100WithALengthThatFitsItsUse) {
-  for (const Sound& s : kSounds) {
-    SCOPED_TRACE(s.file);
+  for (const std::string& file : assets::kSoundFiles) {
+    SCOPED_TRACE(file);
+    const Sound* row = std::find_if(std::begin(kSounds), std::end(kSounds), [&](const Sound& s) { return s.file == file; });
+    ASSERT_NE(row, std::end(kSounds)) << "no expected length for this sound";
+    const Sound& s = *row;
     const auto bytes = assets::readFile(assets::committedSound(s.file));
     const assets::Wav w = load(s.file);
     EXPECT_EQ(w.format, 1);
