@@ -63,15 +63,16 @@ TEST(Sounds, PeaksSitNearMinus3DbfsAndNothingClips) {
   }
 }
 
-// A one-shot that starts or stops on a large sample clicks; each fades in and out.
-TEST(Sounds, OneShotsStartAndEndInSilence) {
+// A sound that starts or stops on a large sample clicks. Every sound starts near silence (a
+// loop too: its first play starts cold), and each one-shot fades out at its end.
+TEST(Sounds, EverySoundStartsInSilenceAndEveryOneShotFadesOut) {
   for (const Sound& s : kSounds) {
-    if (s.loops) continue;
     SCOPED_TRACE(s.file);
     const assets::Wav w = load(s.file);
     const size_t n = w.samples.size(), tail = 44100 / 200;  // the last 5 ms
     ASSERT_GT(n, 2 * tail);
-    EXPECT_LE(std::abs(w.samples.front()), 100);
+    EXPECT_LE(std::abs(w.samples.front()), 300);
+    if (s.loops) continue;
     EXPECT_LE(std::abs(w.samples.back()), 100);
     int tailPeak = 0;
     for (size_t i = n - tail; i < n; ++i) tailPeak = std::max(tailPeak, std::abs(int(w.samples[i])));

@@ -3,6 +3,7 @@
 // The two loops are built to repeat seamlessly: the hum is made only of frequencies that fit
 // a whole number of cycles into the loop, and the tune's notes are laid on a circular buffer,
 // so a note still sounding at the end carries on at the start.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -38,6 +39,15 @@ void fadeEnds(Buffer& b, double inSeconds, double outSeconds) {
     const size_t fromEnd = b.size() - 1 - i;
     if (fromEnd < out) b[i] *= rise(static_cast<double>(fromEnd), static_cast<double>(out));
   }
+}
+
+// Soft clipping at the given drive, after scaling the peak to 1: raises the body of a sound
+// that a sharp attack would otherwise leave quiet once the peak is normalised.
+void saturate(Buffer& b, double drive) {
+  double peak = 0.0;
+  for (double v : b) peak = std::max(peak, std::fabs(v));
+  if (peak <= 0.0) return;
+  for (double& v : b) v = std::tanh(drive * v / peak);
 }
 
 // One-pole low-pass coefficient for a cutoff in Hz.
@@ -87,6 +97,7 @@ Buffer crunch() {
     thumpPhase += kTwoPi * (55.0 + 110.0 * std::exp(-t / 0.03)) / kRate;
     b[i] = smooth * std::exp(-t / 0.065) + 0.7 * std::sin(thumpPhase) * std::exp(-t / 0.05);
   }
+  saturate(b, 1.8);
   fadeEnds(b, 0.001, 0.025);
   return b;
 }
@@ -108,6 +119,7 @@ Buffer explosion() {
     const double rumble = 3.0 * lp2 * (std::exp(-t / 0.35) + 0.35 * std::exp(-t / 1.0));
     b[i] = rumble + 0.1 * crack + 0.6 * std::sin(subPhase) * std::exp(-t / 0.4);
   }
+  saturate(b, 2.5);
   fadeEnds(b, 0.002, 0.08);
   return b;
 }
@@ -149,7 +161,7 @@ Buffer lament() {
       double midi = n.midi;
       if (last) midi += 0.12 * std::sin(kTwoPi * 5.5 * t) * rise(t, 0.3) - 1.0 * rise(t - 0.35, 0.6);
       phase += kTwoPi * noteHz(midi) / kRate;
-      const double tone = std::tanh(1.2 * std::sin(phase)) + 0.25 * std::sin(2.0 * phase);
+      const double tone = std::tanh(0.9 * std::sin(phase)) + 0.2 * std::sin(2.0 * phase);
       const double env = rise(t, 0.015) * fall(t, n.length - 0.06, 0.06) * (last ? std::exp(-t / 1.1) : 0.85);
       b[i] += 0.6 * tone * env;
     }
@@ -297,6 +309,14 @@ Buffer tune() {
   const Buffer thump = scaled(kick(), 0.45);
   for (int beat = 0; beat < kBeats; beat += 2) addCircular(loop, beat, thump);
   for (int beat = 0; beat < kBeats; ++beat) addCircular(loop, beat + 0.5, scaled(hat(rnd), 0.08));
+
+  // The first play starts cold at sample 0, where the last bar's tails are still sounding: turn
+  // the loop by under 2 ms so that it starts where the wave is closest to silence.
+  size_t quietest = 0;
+  for (size_t i = 1; i < samplesFor(0.002); ++i) {
+    if (std::fabs(loop[i]) < std::fabs(loop[quietest])) quietest = i;
+  }
+  std::rotate(loop.begin(), loop.begin() + static_cast<long>(quietest), loop.end());
   return loop;
 }
 
