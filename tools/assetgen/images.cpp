@@ -1,5 +1,5 @@
 // images.cpp - the nine pictures: labels and notices in the stroke font, and the digit strip.
-#include <cstring>
+#include <stdexcept>
 
 #include "assets.h"
 
@@ -16,8 +16,8 @@ constexpr double kLabelDesignW = 16.0 / 3.0;
 constexpr int kCellTexels = 64, kCellsAcross = 8, kCellRows = 2;
 constexpr double kCellDesignW = 4.0 / 3.0;
 
-// Kept clear at the picture's edges: the quads sample to the very edge, and a filtered
-// texture repeats, so ink near one edge would bleed in at the opposite one.
+// Kept clear at the picture's edges: the quads sample to the very edge, where a filtered
+// texture clamps or repeats, so ink there would end in a hard cut or bleed in across.
 constexpr double kEdgeMargin = 0.2;
 
 const Rgb kWhite{0.90, 0.96, 1.00};
@@ -57,6 +57,9 @@ const Label kLabels[] = {
 };
 
 Canvas drawLabel(const Label& l) {
+  for (const char* p = l.text; *p; ++p) {
+    if (!fontHas(*p)) throw std::invalid_argument(std::string(l.file) + ": no glyph for '" + *p + "'");
+  }
   Canvas c(kLabelW, kLabelH, kLabelDesignW, 1.0, l.colour);
   double x = kLabelDesignW / 2.0;
   if (l.align < 0) x = kEdgeMargin;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -52,7 +53,13 @@ int main(int argc, char** argv) {
   if (outDir.empty()) return usage();
 
   if (!makeDir(outDir) || !makeDir(outDir + "/img") || !makeDir(outDir + "/snd")) return 1;
-  const std::vector<ImageAsset> images = makeImages();
+  std::vector<ImageAsset> images;
+  try {
+    images = makeImages();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "assetgen: %s\n", e.what());
+    return 1;
+  }
   for (const ImageAsset& img : images) {
     if (!writeFile(outDir + "/img/" + img.file, img.canvas.encodeTga())) return 1;
   }

@@ -115,16 +115,15 @@ std::vector<uint8_t> encodePng(Image& img) {
     }
   }
   std::vector<uint8_t> z = {0x78, 0x01};
-  for (size_t pos = 0; pos < raw.size() || pos == 0;) {
+  for (size_t pos = 0; pos < raw.size();) {
     const size_t n = std::min<size_t>(65535, raw.size() - pos);
-    z.push_back(pos + n == raw.size() ? 1 : 0);
+    z.push_back(pos + n == raw.size() ? 1 : 0);  // last block
     z.push_back(static_cast<uint8_t>(n & 0xff));
     z.push_back(static_cast<uint8_t>(n >> 8));
     z.push_back(static_cast<uint8_t>(~n & 0xff));
     z.push_back(static_cast<uint8_t>((~n >> 8) & 0xff));
-    z.insert(z.end(), raw.begin() + pos, raw.begin() + pos + n);
+    z.insert(z.end(), raw.begin() + static_cast<long>(pos), raw.begin() + static_cast<long>(pos + n));
     pos += n;
-    if (n == 0) break;
   }
   uint32_t a = 1, b = 0;
   for (uint8_t v : raw) {
