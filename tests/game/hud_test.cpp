@@ -97,7 +97,11 @@ TEST_F(HudPicture, FrameMasksEverythingOutsideTheField) {
   EXPECT_EQ(pic.litPixels(0, 0.04f, 1, 0.065f - m), 0) << "top band below the labels";
   EXPECT_EQ(pic.litPixels(0.28f, 0, 0.35f, 0.065f - m), 0) << "between score and wave";
   EXPECT_EQ(pic.litPixels(0.63f, 0, 0.7f, 0.065f - m), 0) << "between wave and ship";
-  EXPECT_GT(pic.litPixels(0.174f + m, 0.065f + m, 0.826f - m, 0.935f - m), 0) << "the field";
+  // The field's outline runs just inside the bands on all four sides.
+  EXPECT_GT(pic.litPixels(0.165f, 0.4f, 0.185f, 0.6f), 0) << "outline, left";
+  EXPECT_GT(pic.litPixels(0.815f, 0.4f, 0.835f, 0.6f), 0) << "outline, right";
+  EXPECT_GT(pic.litPixels(0.4f, 0.06f, 0.6f, 0.075f), 0) << "outline, top";
+  EXPECT_GT(pic.litPixels(0.4f, 0.925f, 0.6f, 0.94f), 0) << "outline, bottom";
 }
 
 TEST_F(HudPicture, ShieldNoticeShowsExactlyWhileShielded) {
