@@ -37,16 +37,26 @@ constexpr size_t kHeaderSize = 18;
 
 unsigned le16(const uint8_t* p) { return p[0] | (p[1] << 8); }
 
-bool readWhole(const std::string& path, std::vector<uint8_t>& out) {
+// Even the largest picture we accept, run-length coded at its worst, is smaller than this.
+constexpr long kMaxFileBytes = 512L << 20;
+
+// Empty on success, else why not.
+std::string readWhole(const std::string& path, std::vector<uint8_t>& out) {
   FILE* f = qei::fileOpen(path.c_str(), "rb");
-  if (!f) return false;
-  uint8_t buf[65536];
-  size_t n;
-  bool ok = true;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-  if (std::ferror(f)) ok = false;
+  if (!f) return "cannot open";
+  std::string why;
+  long size = -1;
+  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+  if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
+    why = "cannot read";
+  } else if (size > kMaxFileBytes) {
+    why = "too large";
+  } else {
+    out.resize(static_cast<size_t>(size));
+    if (size > 0 && std::fread(out.data(), 1, out.size(), f) != out.size()) why = "cannot read";
+  }
   qei::fileClose(f);
-  return ok;
+  return why;
 }
 
 // Walks the run-length packets so that a stream which ends early, or runs past the picture,
@@ -107,8 +117,9 @@ std::string checkTga(const std::vector<uint8_t>& file) {
 std::string load(Image& img) {
   if (!SDL_GL_GetCurrentContext()) return "no GL context";
   std::vector<uint8_t> file;
-  if (!readWhole(img.path, file)) return "cannot read";
-  std::string why = checkTga(file);
+  std::string why = readWhole(img.path, file);
+  if (!why.empty()) return why;
+  why = checkTga(file);
   if (!why.empty()) return why;
   SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
   if (!rw) return SDL_GetError();
