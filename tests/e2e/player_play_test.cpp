@@ -1,0 +1,199 @@
+// Scripted sessions seen as the player sees them: the title's pictures, the field in its
+// black frame with the heads-up numbers, a shot, the camera key and the '1' key; and a game
+// played to the game-over screen.
+#include <gtest/gtest.h>
+
+#include "e2e/run_game.h"
+
+namespace {
+
+using namespace e2e;
+
+const std::vector<std::string> largeImages = {"logo", "continue", "gameover", "restart", "inv"};
+const std::vector<std::string> smallImages = {"score", "wave", "ship"};
+
+// The field's outline, just inside the inner edges of the frame's bands.
+const Box outlineTop{0.3f, 0.062f, 0.7f, 0.075f}, outlineBottom{0.3f, 0.925f, 0.7f, 0.938f};
+const Box outlineLeft{0.170f, 0.3f, 0.182f, 0.7f}, outlineRight{0.818f, 0.3f, 0.830f, 0.7f};
+
+// The frame's bands, and the heads-up label-and-number pairs that sit on the top one.
+const Box bandTop{0, 0, 1, 0.065f}, bandLeft{0, 0.065f, 0.174f, 0.935f},
+          bandRight{0.826f, 0.065f, 1, 0.935f},
+          bandBottom{0, 0.935f, 1, 1};
+const Box hudPairs[] = {{0, 0, 0.28f, 0.04f}, {0.35f, 0, 0.63f, 0.04f}, {0.7f, 0, 0.98f, 0.04f}};
+
+bool outlined(const Picture& p, Box edge) { return countIn(p, edge, white) > 0; }
+
+int litOutside(const Picture& p, Box area, const std::vector<Box>& allowed) {
+  int n = 0;
+  for (int y = 0; y < p.h; ++y) {
+    for (int x = 0; x < p.w; ++x) {
+      float ox = (x + 0.5f) / p.w, oy = (y + 0.5f) / p.h;
+      auto inside = [&](Box b) { return ox >= b.x0 && ox < b.x1 && oy >= b.y0 && oy < b.y1; };
+      if (!inside(area) || !lit(p.at(x, y))) continue;
+      bool ok = false;
+      for (Box b : allowed) ok = ok || inside(b);
+      if (!ok) ++n;
+    }
+  }
+  return n;
+}
+
+// The screens' pictures.
+const Box logo{0.385f, 0.425f, 0.625f, 0.485f}, continueImg{0.385f, 0.48f, 0.625f, 0.54f};
+const Box gameover{0.385f, 0.425f, 0.625f, 0.485f}, scoreLabel{0.36f, 0.47f, 0.52f, 0.51f};
+const Box restart{0.385f, 0.5f, 0.625f, 0.56f};
+
+// The title: both pictures where the layout puts them ("continue" lies over the last rows of
+// "logo"), and nothing lit anywhere else.
+void expectTitle(const Picture& p) {
+  EXPECT_EQ(closestImage(p, logo, {0.385f, 0.425f, 0.625f, 0.48f}, largeImages), "logo");
+  EXPECT_EQ(closestImage(p, continueImg, largeImages), "continue");
+  EXPECT_EQ(litOutside(p, {0, 0, 1, 1}, {{0.385f, 0.425f, 0.625f, 0.54f}}), 0);
+}
+
+// Script and snapshot frames of one run, with its pictures.
+class Session {
+ public:
+  Session(const std::string& tag, const Keys& keys, int frames, const std::vector<int>& shots)
+      : dir_(scratchDir(tag)) {
+    writeFile(dir_ + "/keys.txt", keys.text);
+    Launch l = scripted(frames);
+    l.env["QE_INPUT"] = dir_ + "/keys.txt";
+    std::string snaps;
+    for (int f : shots) snaps += (snaps.empty() ? "" : ",") + std::to_string(f) + ":" + path(f);
+    l.env["QE_SNAPSHOT"] = snaps;
+    result = run(l);
+    for (int f : shots) {
+      pictures[f].load(path(f));
+      std::remove(path(f).c_str());
+    }
+    std::remove((dir_ + "/keys.txt").c_str());
+    rmdir(dir_.c_str());
+  }
+  // The picture of a frame; a failed test when it was not written.
+  const Picture& at(int frame) {
+    EXPECT_GT(pictures[frame].w, 0) << "no snapshot of frame " << frame;
+    return pictures[frame];
+  }
+  Result result;
+  std::map<int, Picture> pictures;
+
+ private:
+  std::string path(int frame) const { return dir_ + "/" + std::to_string(frame) + ".png"; }
+  std::string dir_;
+};
+
+// The opening: Space starts a game at frame 2 and fires at 10, '0' switches the camera off at
+// 25 and on at 40 (the key acts when released), '1' leaves the game at 60.
+constexpr int TITLE = 1, BEFORE_FIRE = 9, AFTER_FIRE = 20, CAMERA_OFF = 35, CAMERA_ON = 50,
+              AFTER_KEY1 = 70;
+
+class Opening : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Keys keys;
+    keys.tap(2, SPACE).tap(10, SPACE).tap(25, KEY0).tap(40, KEY0).tap(60, KEY1);
+    session_ = new Session("opening", keys, AFTER_KEY1,
+                           {TITLE, BEFORE_FIRE, AFTER_FIRE, CAMERA_OFF, CAMERA_ON, AFTER_KEY1});
+  }
+  static void TearDownTestSuite() {
+    delete session_;
+    session_ = nullptr;
+  }
+  void SetUp() override { ASSERT_EQ(session_->result.status, 0) << describe(session_->result); }
+  const Picture& at(int frame) { return session_->at(frame); }
+  static Session* session_;
+};
+Session* Opening::session_ = nullptr;
+
+TEST_F(Opening, TitleShowsLogoAndContinueInTheirPlaces) { expectTitle(at(TITLE)); }
+
+TEST_F(Opening, PlayShowsTheWhiteOutlineInsideAnAllBlackFrame) {
+  const Picture& p = at(BEFORE_FIRE);
+  for (Box edge : {outlineTop, outlineBottom, outlineLeft, outlineRight})
+    EXPECT_TRUE(outlined(p, edge)) << "edge at " << edge.x0 << "," << edge.y0;
+  EXPECT_EQ(countIn(p, bandLeft, lit), 0);
+  EXPECT_EQ(countIn(p, bandRight, lit), 0);
+  EXPECT_EQ(countIn(p, bandBottom, lit), 0);
+  EXPECT_EQ(litOutside(p, bandTop, {hudPairs[0], hudPairs[1], hudPairs[2]}), 0);
+}
+
+TEST_F(Opening, HudShowsLabelsAndThreeDigitScoreWaveAndShips) {
+  const Picture& p = at(BEFORE_FIRE);
+  EXPECT_EQ(closestImage(p, {0, 0, 0.16f, 0.04f}, smallImages), "score");
+  EXPECT_EQ(closestImage(p, {0.35f, 0, 0.51f, 0.04f}, smallImages), "wave");
+  EXPECT_EQ(closestImage(p, {0.7f, 0, 0.86f, 0.04f}, smallImages), "ship");
+  EXPECT_EQ(readNumber(p, 0.16f, 0), 0);
+  EXPECT_EQ(readNumber(p, 0.51f, 0), 0);
+  EXPECT_EQ(readNumber(p, 0.86f, 0), 3);
+}
+
+// The ship starts at the centre with its nose up the screen; a shot leaves the nose.
+TEST_F(Opening, SpaceFiresARedShotAheadOfTheShip) {
+  const Box ship{0.48f, 0.47f, 0.52f, 0.53f}, ahead{0.48f, 0.30f, 0.52f, 0.46f};
+  EXPECT_GT(countIn(at(BEFORE_FIRE), ship, red), 0);
+  EXPECT_EQ(countIn(at(BEFORE_FIRE), ahead, red), 0);
+  EXPECT_GT(countIn(at(AFTER_FIRE), ahead, red), 0);
+  EXPECT_GT(countIn(at(AFTER_FIRE), ship, red), 0);
+}
+
+TEST_F(Opening, KeyZeroSwitchesTheGameCameraOffAndOn) {
+  const Picture& off = at(CAMERA_OFF);
+  EXPECT_FALSE(outlined(off, outlineTop) && outlined(off, outlineLeft) &&
+               outlined(off, outlineRight) && outlined(off, outlineBottom));
+  EXPECT_EQ(readNumber(off, 0.86f, 0), 3) << "the heads-up display stays";
+  const Picture& on = at(CAMERA_ON);
+  for (Box edge : {outlineTop, outlineBottom, outlineLeft, outlineRight})
+    EXPECT_TRUE(outlined(on, edge)) << "edge at " << edge.x0 << "," << edge.y0;
+}
+
+TEST_F(Opening, KeyOneReturnsFromPlayToTheTitle) { expectTitle(at(AFTER_KEY1)); }
+
+// A whole game: Space starts it, the ship turns and sprays shots for ten seconds, then sits
+// still with thrust held until rocks have taken all four ships. The random sequences are
+// fixed, so the game ends the same way on every run. Space late on must not leave the
+// game-over screen.
+constexpr int FRAMES = 2400, EVERY = 60, LATE_SPACE = 2300;
+
+TEST(GameOver, FourthLossShowsTheFinalScoreOfThePlay) {
+  Keys keys;
+  keys.tap(2, SPACE).down(10, LEFT);
+  for (int f = 12; f < 600; f += 8) keys.tap(f, SPACE);
+  keys.up(600, LEFT).down(700, UP).tap(LATE_SPACE, SPACE);
+  std::vector<int> frames;
+  for (int f = EVERY; f <= FRAMES; f += EVERY) frames.push_back(f);
+  Session s("gameover", keys, FRAMES, frames);
+  ASSERT_EQ(s.result.status, 0) << describe(s.result);
+
+  const Box gameoverClip{0.385f, 0.425f, 0.625f, 0.47f};
+  int lastScore = -1, ships = 3, overAt = 0;
+  for (int f : frames) {
+    const Picture& p = s.at(f);
+    if (closestImage(p, gameover, gameoverClip, largeImages) == "gameover") {
+      overAt = f;
+      // Each picture where nothing drawn later lies over it.
+      EXPECT_EQ(closestImage(p, scoreLabel, {0.36f, 0.485f, 0.52f, 0.5f}, smallImages), "score");
+      EXPECT_EQ(closestImage(p, restart, {0.385f, 0.51f, 0.625f, 0.56f}, largeImages), "restart");
+      EXPECT_EQ(readNumber(p, 0.52f, 0.47f), lastScore) << "frame " << f;
+      EXPECT_EQ(ships, 0) << "the game ended with ships left";
+      break;
+    }
+    ASSERT_EQ(closestImage(p, {0, 0, 0.16f, 0.04f}, smallImages), "score") << "frame " << f;
+    int shown = readNumber(p, 0.86f, 0);
+    EXPECT_LE(shown, ships) << "frame " << f;
+    ships = shown;
+    lastScore = readNumber(p, 0.16f, 0);
+  }
+  ASSERT_GT(overAt, 0) << "no game over within " << FRAMES << " frames";
+  ASSERT_LT(overAt, LATE_SPACE);
+  EXPECT_GT(lastScore, 0) << "the shots hit nothing";
+  for (int f : frames) {
+    if (f <= overAt) continue;
+    EXPECT_EQ(closestImage(s.at(f), gameover, gameoverClip, largeImages), "gameover")
+        << "frame " << f;
+    EXPECT_EQ(readNumber(s.at(f), 0.52f, 0.47f), lastScore) << "frame " << f;
+  }
+}
+
+}  // namespace
