@@ -16,6 +16,17 @@ namespace {
 int engineState = 1;  // 1 not yet started, 0 running, negative: could not start
 std::bitset<QE_BTN_COUNT> held;  // buttons the test pressed and has not released
 
+// Shuts the engine down after the last test, while the test program is still whole.
+class EngineEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    if (engineState == 0) qeShutdown();
+    engineState = 1;
+  }
+};
+::testing::Environment* const engineEnvironment =
+    ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
+
 }  // namespace
 
 void GameHarness::SetUpTestSuite() {
@@ -40,9 +51,7 @@ void GameHarness::SetUpTestSuite() {
   }
   if (qeObjAddFnc(gameFrame) == 0) {
     engineState = -3;
-    return;
   }
-  std::atexit(qeShutdown);
 }
 
 void GameHarness::SetUp() {
