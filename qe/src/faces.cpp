@@ -37,7 +37,9 @@ struct V3 {
   double x, y, z;
 };
 V3 sub(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V3 cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+V3 cross(V3 a, V3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 double dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 double len(V3 a) { return std::sqrt(dot(a, a)); }
 V3 vert(const float* verts, int i) { return {verts[3 * i], verts[3 * i + 1], verts[3 * i + 2]}; }

@@ -61,7 +61,8 @@ std::string readWhole(const std::string& path, std::vector<uint8_t>& out) {
 
 // Walks the run-length packets so that a stream which ends early, or runs past the picture,
 // is refused before decoding.
-bool rleFits(const std::vector<uint8_t>& file, size_t pos, uint64_t pixels, unsigned bytesPerPixel) {
+bool rleFits(const std::vector<uint8_t>& file, size_t pos, uint64_t pixels,
+             unsigned bytesPerPixel) {
   uint64_t done = 0;
   while (done < pixels) {
     if (pos >= file.size()) return false;
@@ -90,7 +91,8 @@ std::string checkTga(const std::vector<uint8_t>& file) {
     return "unsupported image type " + std::to_string(type);
   if (width < 1 || width > kMaxSide || height < 1 || height > kMaxSide)
     return "bad size " + std::to_string(width) + "x" + std::to_string(height);
-  if (mapped ? depth != 8 : grey ? depth != 8 : !(depth == 15 || depth == 16 || depth == 24 || depth == 32))
+  bool trueColourDepth = depth == 15 || depth == 16 || depth == 24 || depth == 32;
+  if ((mapped || grey) ? depth != 8 : !trueColourDepth)
     return "bad bits per pixel " + std::to_string(depth) + " for type " + std::to_string(type);
   size_t mapBytes = 0;
   if (mapped) {

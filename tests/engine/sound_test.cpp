@@ -40,7 +40,8 @@ std::vector<uint8_t> toneWav(int ms, int rate = 44100) {
   put16(16);
   tag("data");
   put32(dataBytes);
-  for (uint32_t i = 0; i < samples; ++i) put16(static_cast<uint16_t>((i / 50) % 2 ? 12000 : -12000));
+  for (uint32_t i = 0; i < samples; ++i)
+    put16(static_cast<uint16_t>((i / 50) % 2 ? 12000 : -12000));
   return b;
 }
 
