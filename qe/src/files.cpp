@@ -2,6 +2,7 @@
 // program's own folder, so build/game finds "../assets/..." from wherever it is started.
 #include <SDL.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -36,11 +37,21 @@ std::unordered_set<FILE*>& openFiles() {
   return *files;
 }
 
+// A path found in the working folder is made absolute, so that a file recorded now (an image
+// read on first use) is still found if the working folder changes.
+std::string inWorkingFolder(const char* path) {
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd)) return std::string(path);
+  std::string folder(cwd);
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder + path;
+}
+
 // Resolves into a string; empty when the file exists in neither place.
 std::string resolve(const char* path) {
   if (!path || !*path) return std::string();
   if (path[0] == '/') return exists(path) ? std::string(path) : std::string();
-  if (exists(path)) return std::string(path);
+  if (exists(path)) return inWorkingFolder(path);
   std::string folder = programFolder();
   if (folder.empty()) return std::string();
   std::string beside = folder + path;

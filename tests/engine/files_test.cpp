@@ -45,7 +45,7 @@ TEST_F(FilesTest, WorkingFolderComesFirst) {
   // From / the relative name "tmp" exists in the working folder, whatever sits beside us.
   char out[4096];
   ASSERT_EQ(qeFileResolve("tmp", out, sizeof out), 0);
-  EXPECT_EQ(std::string(out), "tmp");
+  EXPECT_EQ(std::string(out), "/tmp");
 }
 
 TEST_F(FilesTest, AbsoluteMissingAndTooLongAreRefused) {

@@ -147,6 +147,18 @@ TEST_F(ImagesTest, TextureIsMadeOnceAndReplacedWithItsName) {
   EXPECT_EQ(px[2], 255);
 }
 
+TEST_F(ImagesTest, RelativePathIsStillFoundAfterTheWorkingFolderChanges) {
+  std::string path = writeFile("relative.tga", tga(2, 1, 1, 24, 0, {1, 2, 3}));
+  std::string folder = path.substr(0, path.rfind('/')), file = path.substr(path.rfind('/') + 1);
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(folder.c_str()), 0);
+  EXPECT_GE(qeImgNew("relative", 0, file.c_str()), 0);
+  ASSERT_EQ(chdir("/"), 0);  // the picture is read only now
+  EXPECT_EQ(qeTexBind("relative"), 0);
+  ASSERT_EQ(chdir(cwd), 0);
+}
+
 TEST_F(ImagesTest, MissingFileAndUnknownNameFail) {
   EXPECT_LT(qeImgNew("missing", 0, "../assets/img/no-such-image.tga"), 0);
   EXPECT_LT(qeImgNew(nullptr, 0, "x.tga"), 0);
