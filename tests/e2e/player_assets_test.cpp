@@ -1,0 +1,198 @@
+// The game with its asset files missing or spoiled: it names what failed on standard output,
+// keeps playing with untextured pictures, and neither crashes nor leaks (in the sanitizer
+// build the program checked is the instrumented one).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+
+#include "e2e/run_game.h"
+
+namespace {
+
+using namespace e2e;
+
+struct Asset {
+  const char* name;  // the name the game registers it under
+  const char* file;  // under the asset folder
+};
+
+// In the order the game registers them.
+const Asset sounds[] = {{"hit", "snd/fail.wav"},  {"fire", "snd/fire.wav"},
+                        {"tune", "snd/Driftmoor6ShortLoop.wav"}, {"lose", "snd/vic.wav"},
+                        {"wave", "snd/hpup.wav"}, {"boom", "snd/hit.wav"},
+                        {"ufo", "snd/snd2.wav"}};
+const Asset images[] = {{"num", "img/num.tga"},           {"score", "img/score.tga"},
+                        {"ship", "img/ship.tga"},         {"wave", "img/wave.tga"},
+                        {"logo", "img/logo.tga"},         {"gameover", "img/gameover.tga"},
+                        {"inv", "img/inv.tga"},           {"continue", "img/continue.tga"},
+                        {"restart", "img/restart.tga"}};
+
+bool isRegistrationLine(const std::string& line) {
+  return line.rfind("** qeSndNew() ", 0) == 0 || line.rfind("** qeImgNew() ", 0) == 0;
+}
+
+// A folder tree <root>/bin holding a copy of the program; <root>/assets is made by the caller
+// (or not at all).
+std::string programTree(const std::string& tag) {
+  std::string root = scratchDir(tag);
+  mkdir((root + "/bin").c_str(), 0755);
+  return root;
+}
+
+std::string copyAssets(const std::string& root) {
+  for (const char* sub : {"/assets", "/assets/snd", "/assets/img"}) mkdir((root + sub).c_str(), 0755);
+  for (const Asset& a : sounds) copyFile(sourceDir() + "/assets/" + a.file, root + "/assets/" + a.file);
+  for (const Asset& a : images) copyFile(sourceDir() + "/assets/" + a.file, root + "/assets/" + a.file);
+  return root + "/assets";
+}
+
+void removeTree(const std::string& root) {
+  std::string cmd = "rm -rf '" + root + "'";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+TEST(MissingAssets, EveryFileIsNamedInTableOrderAndTheGamePlaysWithPlainQuads) {
+  std::string root = programTree("noassets");
+  ASSERT_TRUE(copyFile(gameBinary(), root + "/bin/game"));
+  Keys keys;
+  keys.tap(5, SPACE).tap(12, SPACE);
+  ASSERT_TRUE(writeFile(root + "/keys.txt", keys.text));
+  Launch l = scripted(30);
+  l.binary = root + "/bin/game";
+  l.workDir = root + "/bin";
+  l.env["QE_INPUT"] = root + "/keys.txt";
+  l.env["QE_SNAPSHOT"] = "3:" + root + "/title.png,20:" + root + "/play.png";
+  Result r = run(l);
+  ASSERT_EQ(r.status, 0) << describe(r);
+
+  std::vector<std::string> expected, said;
+  for (const Asset& a : sounds) expected.push_back(std::string("** qeSndNew() ") + a.name + " failed");
+  for (const Asset& a : images) expected.push_back(std::string("** qeImgNew() ") + a.name + " failed");
+  for (const std::string& line : lines(r.out))
+    if (isRegistrationLine(line)) said.push_back(line);
+  EXPECT_EQ(said, expected) << r.out;
+
+  // Every picture is a white quad in its place; the world is drawn as usual.
+  Picture title, play;
+  ASSERT_TRUE(title.load(root + "/title.png"));
+  ASSERT_TRUE(play.load(root + "/play.png"));
+  EXPECT_EQ(closestImage(title, {0.385f, 0.425f, 0.625f, 0.54f}, {"logo", "continue"}), "white");
+  EXPECT_EQ(closestImage(play, {0, 0, 0.16f, 0.04f}, {"score"}), "white");
+  EXPECT_EQ(closestImage(play, {0.16f, 0, 0.28f, 0.04f}, {"num"}), "white");
+  EXPECT_EQ(closestImage(play, {0.7f, 0, 0.98f, 0.04f}, {"ship", "num"}), "white");
+  EXPECT_GT(countIn(play, {0.3f, 0.062f, 0.7f, 0.075f}, white), 0) << "the field's outline";
+  EXPECT_GT(countIn(play, {0.48f, 0.30f, 0.52f, 0.53f}, red), 0) << "the ship and its shot";
+  removeTree(root);
+}
+
+// Ways to spoil a file, each from the good file's bytes.
+enum class Spoil { Garbage, Truncated, Empty, HugeHeader };
+
+std::string le16(unsigned v) { return {char(v & 0xff), char(v >> 8 & 0xff)}; }
+std::string le32(uint32_t v) { return le16(v & 0xffff) + le16(v >> 16); }
+
+std::string spoiled(const std::string& good, Spoil how, bool image) {
+  switch (how) {
+    case Spoil::Garbage: {
+      std::string bytes(good.size(), '\0');
+      uint32_t x = 2463534242u;
+      for (char& c : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+      }
+      return bytes;
+    }
+    case Spoil::Truncated: return good.substr(0, good.size() / 2);
+    case Spoil::Empty: return std::string();
+    case Spoil::HugeHeader:
+      if (image) {
+        // Uncompressed true colour, 65535 by 65535 pixels of 32 bits, and a few bytes of them.
+        std::string h = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        return h + le16(65535) + le16(65535) + char(32) + char(8) + std::string(64, '\x7f');
+      }
+      // 65535 channels at 4 billion samples a second, and 4 GB of samples to follow.
+      return "RIFF" + le32(0xfffffff0u) + "WAVEfmt " + le32(16) + le16(1) + le16(65535) +
+             le32(0xffffffffu) + le32(0xffffffffu) + le16(65535) + le16(16) + "data" +
+             le32(0xffffffc0u) + std::string(64, '\x7f');
+  }
+  return good;
+}
+
+struct SpoiledCase {
+  std::string label;
+  Asset asset;
+  bool image;
+  Spoil how;
+};
+
+// The screen on which each picture is first drawn: the title, play, or after a ship is lost.
+// Thrust held from the start loses every ship within the run.
+Keys reachFor(const std::string& image, int& frames) {
+  Keys keys;
+  frames = 40;
+  if (image == "logo" || image == "continue") return keys;
+  keys.tap(5, SPACE).tap(15, SPACE);
+  if (image == "inv" || image == "gameover" || image == "restart") {
+    keys.down(20, UP);
+    frames = image == "inv" ? 800 : 1400;
+  }
+  return keys;
+}
+
+void PrintTo(const SpoiledCase& c, std::ostream* os) { *os << c.label; }
+
+class SpoiledAsset : public ::testing::TestWithParam<SpoiledCase> {};
+
+TEST_P(SpoiledAsset, IsNamedAndTheGameRunsOnWithoutCrashOrLeak) {
+  const SpoiledCase& c = GetParam();
+  std::string root = programTree("spoiled");
+  std::string assets = copyAssets(root);
+  std::string path = assets + "/" + c.asset.file;
+  ASSERT_TRUE(writeFile(path, spoiled(readFile(path), c.how, c.image)));
+  int frames = 0;
+  Keys keys = c.image ? reachFor(c.asset.name, frames) : Keys().tap(5, SPACE).tap(15, SPACE);
+  if (!c.image) frames = 40;
+  ASSERT_TRUE(writeFile(root + "/keys.txt", keys.text));
+  Launch l = scripted(frames);
+  l.workDir = root + "/bin";  // the assets are found from the working folder first
+  l.env["QE_INPUT"] = root + "/keys.txt";
+  Result r = run(l);
+  EXPECT_EQ(r.status, 0) << describe(r);
+  EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+
+  std::string says = c.image ? std::string("** qeTexBind() ") + c.asset.name + ": "
+                             : std::string("** qeSndNew() ") + c.asset.name + " failed";
+  std::vector<std::string> named;
+  for (const std::string& line : lines(r.out))
+    if (line.rfind("** ", 0) == 0) named.push_back(line);
+  // A sound cut short still decodes, and plays as far as it goes.
+  bool mayPass = !c.image && c.how == Spoil::Truncated;
+  if (mayPass && named.empty()) return removeTree(root);
+  ASSERT_EQ(named.size(), 1u) << r.out;
+  EXPECT_EQ(named[0].rfind(says, 0), 0u) << named[0];
+  if (c.image) {
+    EXPECT_NE(named[0].find(c.asset.file), std::string::npos) << named[0];
+  }
+  removeTree(root);
+}
+
+std::vector<SpoiledCase> spoiledCases() {
+  const std::pair<Spoil, const char*> ways[] = {{Spoil::Garbage, "Garbage"},
+                                                {Spoil::Truncated, "Truncated"},
+                                                {Spoil::Empty, "Empty"},
+                                                {Spoil::HugeHeader, "HugeHeader"}};
+  std::vector<SpoiledCase> cases;
+  for (const auto& [how, word] : ways) {
+    for (const Asset& a : sounds) cases.push_back({std::string("Sound_") + a.name + "_" + word, a, false, how});
+    for (const Asset& a : images) cases.push_back({std::string("Image_") + a.name + "_" + word, a, true, how});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SpoiledAsset, ::testing::ValuesIn(spoiledCases()),
+                         [](const ::testing::TestParamInfo<SpoiledCase>& info) { return info.param.label; });
+
+}  // namespace
