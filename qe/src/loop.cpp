@@ -13,7 +13,28 @@
 #include "internal.h"
 #include "qe.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 namespace {
+
+// A leak report can name the library a block came from only while that library is mapped. The
+// GL driver and SDL's helper libraries are unloaded at shutdown, which would leave their own
+// leaks nameless and impossible to tell from ours; sanitizer builds keep them until exit.
+void keepLibrariesMapped() {
+#if defined(__SANITIZE_ADDRESS__)
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) -> int {
+        if (info->dlpi_name && *info->dlpi_name) {
+          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+        return 0;
+      },
+      nullptr);
+#endif
+}
 
 struct FrameFn {
   int handle;
@@ -247,6 +268,7 @@ int qeForever() {
 void qeShutdown() {
   if (!loop.started) return;
   loop.started = false;
+  keepLibrariesMapped();
   // Textures go while their GL context still lives.
   qei::imagesShutdown();
   qei::soundShutdown();
