@@ -1,4 +1,302 @@
-// The game's benchmarks, all in one run.
+// The game's benchmarks, all in one run (scripts/bench): the frame of play with and without the
+// engine's fast paths, beside the empty frame and the renderer's floor; draw calls; the
+// segment test; start-up, title pacing and memory. The targets are checked at the end, as
+// ratios of figures measured in this run.
 #include <benchmark/benchmark.h>
 
-BENCHMARK_MAIN();
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "game_bench.h"
+#include "qe.h"
+#include "world/rock.h"
+
+namespace {
+
+constexpr int kShots = 40;
+// A scene is rebuilt after this many frames, untimed, so every frame measured is one of its
+// first second: rocks spread over the field, shots in flight.
+constexpr int kEpisode = 60;
+
+const char* pathName(bool fast) { return fast ? "fast" : "plain"; }
+
+bool up(benchmark::State& state) {
+  if (bench::engineUp()) return true;
+  state.SkipWithError("the engine did not start (no display?)");
+  return false;
+}
+
+template <typename Frame>
+void episodes(benchmark::State& state, int rocks, Frame frame) {
+  int n = kEpisode;
+  for (auto _ : state) {
+    if (n == kEpisode) {
+      state.PauseTiming();
+      bench::buildScene(rocks, kShots);
+      n = 0;
+      state.ResumeTiming();
+    }
+    frame();
+    ++n;
+  }
+}
+
+// The frame of play without drawing: updates and collisions.
+void Simulation(benchmark::State& state) {
+  if (!up(state)) return;
+  bool fast = state.range(1) != 0;
+  bench::fastPaths(fast);
+  episodes(state, static_cast<int>(state.range(0)), bench::simulateFrame);
+  bench::fastPaths(true);
+  state.SetLabel(pathName(fast));
+}
+BENCHMARK(Simulation)->ArgNames({"rocks", "fast"})->Args({120, 1})->Args({120, 0})
+    ->Args({300, 1})->Args({300, 0})->Iterations(10 * kEpisode)->Unit(benchmark::kMillisecond);
+
+// The whole frame as the engine runs it: present, events, clear, the frame of play with its
+// drawing and the HUD, the console. Also counts the GL draw calls of one frame of the scene.
+void Frame(benchmark::State& state) {
+  if (!up(state)) return;
+  int rocks = static_cast<int>(state.range(0));
+  bool fast = state.range(1) != 0;
+  bench::fastPaths(fast);
+  bench::buildScene(rocks, kShots);
+  qeFrameRun();
+  int visible = bench::visibleMeshCopies();
+  bench::countDrawCalls(true);
+  qeFrameRun();
+  bench::countDrawCalls(false);
+  bench::DrawCalls calls = bench::drawCalls();
+  episodes(state, rocks, [] { qeFrameRun(); });
+  bench::fastPaths(true);
+  state.counters["gl_calls"] = static_cast<double>(calls.total);
+  state.counters["mesh_calls"] = static_cast<double>(calls.inMesh);
+  state.counters["copies"] = static_cast<double>(calls.meshes);
+  state.counters["visible"] = visible;
+  state.SetLabel(pathName(fast));
+}
+BENCHMARK(Frame)->ArgNames({"rocks", "fast"})->Args({120, 1})->Args({120, 0})->Args({300, 1})
+    ->Args({300, 0})->Iterations(kEpisode)->Unit(benchmark::kMillisecond);
+
+void EmptyFrame(benchmark::State& state) {
+  if (!up(state)) return;
+  for (auto _ : state) bench::emptyFrame();
+}
+BENCHMARK(EmptyFrame)->Unit(benchmark::kMillisecond);
+
+// The same frame's visible lines drawn once, from one array, in one call.
+void Floor(benchmark::State& state) {
+  if (!up(state)) return;
+  bench::buildScene(static_cast<int>(state.range(0)), kShots);
+  qeFrameRun();
+  state.counters["lines"] = static_cast<double>(bench::buildFloor());
+  for (auto _ : state) bench::floorFrame();
+}
+BENCHMARK(Floor)->ArgName("rocks")->Arg(120)->Arg(300)->Unit(benchmark::kMillisecond);
+
+// One segment against a small rock: through it, past it at a distance, and through the rock's
+// bounding sphere without entering a face (it starts inside and leaves).
+struct SegmentCase {
+  const char* name;
+  float start[3], end[3];
+  bool hits;
+};
+const SegmentCase segmentCases[] = {
+    {"hit", {3.0f, 0.1f, 2.0f}, {4.0f, 0.1f, 2.0f}, true},
+    {"miss_far", {-5.0f, 0.0f, 7.0f}, {-4.8f, 0.0f, 7.0f}, false},
+    {"miss_near", {3.5f, 0.0f, 2.0f}, {3.5f, 0.0f, 2.6f}, false},
+};
+constexpr int kBatch = 100;
+void SegPoly(benchmark::State& state) {
+  const SegmentCase& c = segmentCases[state.range(0)];
+  bool fast = state.range(1) != 0;
+  bench::fastPaths(fast);
+  // A small rock at (3.5, 0, 2), turned.
+  const float pose[12] = {3.5f, 0, 2, 0.2036f, 0.2036f, 0, -0.2036f, 0.2036f, 0, 0, 0, 0.288f};
+  float point[3], normal[3];
+  int hits = 0;
+  // Calls in batches, so that the loop's own cost is not taken for the call's.
+  for (auto _ : state) {
+    for (int i = 0; i < kBatch; ++i) {
+      int r = qeColSegPoly(point, normal, nullptr, c.start, c.end, pose, rockMesh.verts,
+                           rockMesh.faces, rockMesh.faceCount);
+      benchmark::DoNotOptimize(r);
+      hits += r >= 0;
+    }
+  }
+  bench::fastPaths(true);
+  if ((hits > 0) != c.hits) state.SkipWithError("the segment case does not give its result");
+  state.counters["ns_per_call"] = benchmark::Counter(
+      kBatch * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.SetLabel(std::string(c.name) + " " + pathName(fast));
+}
+BENCHMARK(SegPoly)->ArgNames({"case", "fast"})->ArgsProduct({{0, 1, 2}, {1, 0}});
+
+void Startup(benchmark::State& state, const char* program) {
+  std::string path = bench::binaryDir() + program;
+  for (auto _ : state) {
+    std::string error;
+    double s = bench::startupSeconds(path, error);
+    if (s < 0) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    state.SetIterationTime(s);
+  }
+}
+BENCHMARK_CAPTURE(Startup, game, "/game")->UseManualTime()->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Startup, bare_window, "/bench/bare_window")->UseManualTime()->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
+
+// The title screen in real time for 10 s, timed from its presented frames.
+void TitlePacing(benchmark::State& state) {
+  bench::Pacing p;
+  for (auto _ : state) {
+    std::string error;
+    if (!bench::titlePacing(10.0, p, error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+  }
+  state.counters["frames"] = static_cast<double>(p.frames);
+  state.counters["mean_ms"] = p.meanMs;
+  state.counters["within_1ms"] = p.within1msShare;
+  state.counters["worst_off_ms"] = p.worstMs;
+  state.counters["asked_within_1ms"] = p.askedWithin1msShare;
+  state.counters["cpu_share"] = p.cpuShare;
+}
+BENCHMARK(TitlePacing)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A scripted game of two minutes at a fixed step, run as fast as it goes, beside the bare window.
+void PeakMemory(benchmark::State& state) {
+  long kb = 0, bare = 0;
+  for (auto _ : state) {
+    std::string error;
+    kb = bench::gamePeakResidentKb(7200, error);
+    bare = bench::peakResidentKb(bench::binaryDir() + "/bench/bare_window", {}, error);
+    if (kb < 0 || bare < 0) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+  }
+  state.counters["peak_rss_mb"] = kb / 1024.0;
+  state.counters["bare_window_mb"] = bare / 1024.0;
+}
+BENCHMARK(PeakMemory)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Keeps every run's figures for the targets, and prints the table as usual.
+class Recorder : public benchmark::ConsoleReporter {
+ public:
+  struct Figure {
+    double ms = -1;
+    std::map<std::string, double> counters;
+  };
+  std::map<std::string, Figure> figures;
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.error_occurred) continue;
+      std::string name = r.run_name.function_name;
+      if (!r.run_name.args.empty()) name += "/" + r.run_name.args;
+      Figure& f = figures[name];
+      f.ms = r.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+      for (const auto& c : r.counters) f.counters[c.first] = c.second.value;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  double ms(const std::string& name) const {
+    auto it = figures.find(name);
+    return it == figures.end() ? -1 : it->second.ms;
+  }
+  double counter(const std::string& name, const std::string& c) const {
+    auto it = figures.find(name);
+    if (it == figures.end()) return -1;
+    auto jt = it->second.counters.find(c);
+    return jt == it->second.counters.end() ? -1 : jt->second;
+  }
+};
+
+void line(const char* what, bool met, const std::string& figures) {
+  std::printf("  %-4s %-58s %s\n", met ? "met" : "MISS", what, figures.c_str());
+}
+
+std::string fmt(const char* f, double a, double b = 0, double c = 0) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, f, a, b, c);
+  return buf;
+}
+
+void targets(const Recorder& r) {
+  std::printf("\nTargets (ratios of figures of this run)\n");
+  for (const char* rocks : {"120", "300"}) {
+    std::string sim = std::string("Simulation/rocks:") + rocks;
+    double fast = r.ms(sim + "/fast:1"), plain = r.ms(sim + "/fast:0");
+    if (fast > 0 && plain > 0 && std::string(rocks) == "300") {
+      line("simulation, 300 rocks: >= 20x the plain pass and < 0.3 ms",
+           plain / fast >= 20 && fast < 0.3,
+           fmt("%.4f ms fast, %.3f ms plain: %.1fx", fast, plain, plain / fast));
+    }
+    std::string frame = std::string("Frame/rocks:") + rocks;
+    double ff = r.ms(frame + "/fast:1"), fp = r.ms(frame + "/fast:0");
+    double floor = r.ms(std::string("Floor/rocks:") + rocks);
+    double calls = r.counter(frame + "/fast:1", "mesh_calls");
+    double visible = r.counter(frame + "/fast:1", "visible");
+    double copies = r.counter(frame + "/fast:1", "copies");
+    double plainCalls = r.counter(frame + "/fast:0", "mesh_calls");
+    if (calls >= 0 && visible >= 0) {
+      line((std::string("draw calls per visible mesh copy <= 1, ") + rocks + " rocks").c_str(),
+           calls <= visible,
+           fmt("%.0f mesh draw calls for %.0f visible copies", calls, visible) +
+               fmt(" (of %.0f copies; plain: %.0f)", copies, plainCalls) +
+               fmt("; all GL draw calls %.0f", r.counter(frame + "/fast:1", "gl_calls")));
+    }
+    if (ff > 0 && floor > 0 && fp > 0) {
+      line((std::string("frame within 1.3x the floor, >= 2x the plain way, ") + rocks + " rocks")
+               .c_str(),
+           ff <= 1.3 * floor && fp / ff >= 2,
+           fmt("%.3f ms, floor %.3f ms (%.2fx), ", ff, floor, ff / floor) +
+               fmt("plain %.3f ms (%.1fx); empty frame %.3f ms", fp, fp / ff, r.ms("EmptyFrame")));
+    }
+  }
+  std::printf("  %-4s %s\n", "", "qeColSegPoly per call, ns (fast / plain):");
+  for (int i = 0; i < 3; ++i) {
+    std::string name = "SegPoly/case:" + std::to_string(i);
+    std::printf("  %-4s   %-10s %8.1f / %8.1f\n", "", segmentCases[i].name,
+                r.counter(name + "/fast:1", "ns_per_call"), r.counter(name + "/fast:0", "ns_per_call"));
+  }
+  double sg = r.ms("Startup/game");
+  double sb = r.ms("Startup/bare_window");
+  if (sg > 0 && sb > 0)
+    line("start-up within 1.5x the bare SDL window", sg <= 1.5 * sb,
+         fmt("%.1f ms, bare window %.1f ms: %.2fx", sg, sb, sg / sb));
+  std::string tp = "TitlePacing";
+  if (r.counter(tp, "frames") > 0) {
+    double mean = r.counter(tp, "mean_ms"), within = r.counter(tp, "within_1ms");
+    double cpu = r.counter(tp, "cpu_share");
+    line("title at 60 fps, 99% of intervals within 1 ms, <= 10% of a core",
+         std::fabs(mean - 1000.0 / 60) < 0.1 && within >= 0.99 && cpu <= 0.10,
+         fmt("mean %.3f ms, %.2f%% within 1 ms, ", mean, 100 * within) +
+             fmt("worst %.2f ms off, %.1f%% of a core", r.counter(tp, "worst_off_ms"), 100 * cpu) +
+             fmt(" (as asked for: %.2f%% within 1 ms)", 100 * r.counter(tp, "asked_within_1ms")));
+  }
+  double rss = r.counter("PeakMemory", "peak_rss_mb");
+  if (rss > 0)
+    std::printf("  %-4s %-58s %.1f MB (bare window %.1f MB)\n", "", "peak resident memory of a game",
+                rss, r.counter("PeakMemory", "bare_window_mb"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  Recorder recorder;
+  benchmark::RunSpecifiedBenchmarks(&recorder);
+  targets(recorder);
+  benchmark::Shutdown();
+  std::fflush(stdout);
+  return 0;
+}

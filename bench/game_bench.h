@@ -1,0 +1,50 @@
+// What the benchmark files share: the engine session, the scenes and the GL call count.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// ---- game_bench_gl.cpp: every GL draw call of this process, counted at the GL entry points.
+struct DrawCalls {
+  long total = 0;   // glBegin, glDrawArrays, glDrawElements, glCallList(s) and the like
+  long inMesh = 0;  // of those, made inside qeDrawFaces
+  long meshes = 0;  // qeDrawFaces calls: mesh copies asked for
+};
+void countDrawCalls(bool on);  // clears the count when switched on
+DrawCalls drawCalls();
+
+// ---- game_bench_scene.cpp ----
+// Starts the engine with a visible 1024x768 window and the game's frame function; once.
+bool engineUp();
+// A frame of play in the middle of a late wave: `rocks` small rocks over the field, `shots`
+// shots of the player in flight, the saucer crossing, the ship at the centre, shielded so that
+// the scene does not end.
+void buildScene(int rocks, int shots);
+void simulateFrame();  // the frame of play without drawing: updates, removals, collisions
+void emptyFrame();     // clear and present only
+// The floor: the scene's visible front-face edges (and the shots' wire lines), gathered once
+// into one array by buildFloor, then drawn by floorFrame in one call between clear and present.
+size_t buildFloor();   // returns the number of line segments
+void floorFrame();
+int visibleMeshCopies();  // mesh copies of the scene whose bounding sphere meets the view
+// The fast paths of the engine on or off (off: every face drawn and tested the plain way).
+void fastPaths(bool on);
+
+// ---- game_bench_process.cpp: the program run as a player runs it ----
+std::string binaryDir();
+double startupSeconds(const std::string& program, std::string& error);
+// Frame intervals are taken when each swap returns (the picture is out), and also when each
+// was asked for (the engine's own cadence).
+struct Pacing {
+  double meanMs = 0, within1msShare = 0, worstMs = 0, askedWithin1msShare = 0, cpuShare = 0;
+  long frames = 0;
+};
+bool titlePacing(double seconds, Pacing& out, std::string& error);
+long peakResidentKb(const std::string& program, const std::vector<std::string>& env,
+                    std::string& error);
+long gamePeakResidentKb(long frames, std::string& error);
+
+}  // namespace bench

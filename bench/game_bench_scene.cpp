@@ -1,0 +1,334 @@
+// The scenes of the benchmarks: the real game objects on the real engine, set out as a late wave
+// broken into small rocks, and the floor that the renderer cannot beat.
+#include <GL/gl.h>
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "core.h"
+#include "game_bench.h"
+#include "internal.h"
+#include "math/random.h"
+#include "shell/shell.h"
+#include "world/alien.h"
+#include "world/cam.h"
+#include "world/collisions.h"
+#include "world/game_data.h"
+#include "world/rock.h"
+#include "world/ship.h"
+#include "world/shot.h"
+
+namespace qei {
+// The engine's switch between its fast paths and the plain ones.
+__attribute__((weak)) void facesFastPaths(bool) {}
+}
+
+namespace bench {
+namespace {
+
+constexpr float kPi = 3.1415927f;
+const Vec3 copyOffsets[9] = {{0, 0, 0},     {-20, 0, 0},  {20, 0, 0},   {0, 0, -20}, {0, 0, 20},
+                             {-20, 0, -20}, {20, 0, -20}, {-20, 0, 20}, {20, 0, 20}};
+
+struct Line {
+  float a[3], b[3];
+};
+std::vector<Line> floorLines;
+
+void scaleBy(Mat12& pose, float s) {
+  Vec3 v(s, s, s);
+  Mat9 m;
+  m.setScale(&v);
+  pose.m.mul(&m);
+}
+
+Vec3 heading(float speed) {
+  float s = 0;
+  float c = MathCosSinf(qeRandMinMaxf(-kPi, kPi), &s);
+  return Vec3(speed * c, 0, speed * s);
+}
+
+// Each drawn copy of each mesh of the scene: its pose and its mesh.
+struct Copy {
+  Mat12 pose;
+  const Mesh* mesh;
+};
+std::vector<Copy> sceneCopies() {
+  std::vector<Copy> out;
+  auto add = [&](const Mat12& pose, const Mesh* mesh, int copies) {
+    for (int i = 0; i < copies; ++i) {
+      Copy c{pose, mesh};
+      c.pose.t.add(&copyOffsets[i]);
+      out.push_back(c);
+    }
+  };
+  for (qeListBase* n = gameData.rockList.next; n->type != LIST_HEAD; n = n->next)
+    add(static_cast<Rock*>(n)->pose, &rockMesh, 9);
+  if (gameData.ship) add(gameData.ship->pose, &shipMesh, 9);
+  if (Alien* a = gameData.alien) {
+    Copy c{a->pose, a->mesh};
+    out.push_back(c);
+    for (int i : {3, 4}) {
+      c.pose = a->pose;
+      c.pose.t.add(&copyOffsets[i]);
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+// p' = P * V * p for the play camera's matrices, as GL keeps them (column-major 4x4).
+struct ViewProj {
+  double m[16];
+  void apply(const float p[3], double out[4]) const {
+    for (int r = 0; r < 4; ++r)
+      out[r] = m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2] + m[12 + r];
+  }
+};
+ViewProj playViewProj() {
+  gameData.cam->apply();
+  float p[16], v[16];
+  glGetFloatv(GL_PROJECTION_MATRIX, p);
+  glGetFloatv(GL_MODELVIEW_MATRIX, v);
+  ViewProj vp;
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) {
+      double s = 0;
+      for (int k = 0; k < 4; ++k) s += p[4 * k + r] * v[4 * c + k];
+      vp.m[4 * c + r] = s;
+    }
+  return vp;
+}
+
+void toWorld(const Mat12& pose, const float* v, float out[3]) {
+  for (int r = 0; r < 3; ++r)
+    out[r] = pose.t.data()[r] + pose.m.m[r] * v[0] + pose.m.m[3 + r] * v[1] + pose.m.m[6 + r] * v[2];
+}
+
+// A copy is visible when its bounding sphere meets the view: the sphere about the middle of the
+// mesh's box that holds every corner. The poses carry a uniform scale.
+bool copyVisible(const ViewProj& vp, const Copy& c) {
+  const Mesh& mesh = *c.mesh;
+  float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+  for (int i = 0; i < 3 * mesh.vertexCount; ++i) {
+    lo[i % 3] = std::fmin(lo[i % 3], mesh.verts[i]);
+    hi[i % 3] = std::fmax(hi[i % 3], mesh.verts[i]);
+  }
+  float mid[3] = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+  double r = 0;
+  for (int i = 0; i < mesh.vertexCount; ++i) {
+    const float* v = mesh.verts + 3 * i;
+    r = std::fmax(r, std::hypot(v[0] - mid[0], v[1] - mid[1], v[2] - mid[2]));
+  }
+  const float* m = c.pose.m.m;
+  r *= std::hypot(m[0], m[1], m[2]);
+  float w[3];
+  toWorld(c.pose, mid, w);
+  for (int k = 0; k < 3; ++k)
+    for (int sign : {-1, 1}) {
+      double a[4];
+      for (int j = 0; j < 4; ++j) a[j] = vp.m[4 * j + 3] + sign * vp.m[4 * j + k];
+      double f = a[0] * w[0] + a[1] * w[1] + a[2] * w[2] + a[3];
+      if (f < -r * std::hypot(a[0], a[1], a[2])) return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+bool engineUp() {
+  static int state = 1;
+  if (state != 1) return state == 0;
+  state = -1;
+  // The game reads its assets from "../assets/", beside the folder it runs in.
+  std::string folder = std::string(GAME_SOURCE_DIR) + "/bench";
+  if (chdir(folder.c_str()) != 0) return false;
+  static char name[] = "game_bench";
+  static char* argv[] = {name, nullptr};
+  QeOptions options;
+  options.windowWidth = 1024;
+  options.windowHeight = 768;
+  options.readSettings = false;
+  if (qeStartup(options, 1, argv) != 0) return false;
+  if (qeObjAddFnc(gameFrame) == 0) return false;
+  std::atexit([] {
+    gameCleanup();
+    qeShutdown();
+  });
+  loadAssets();
+  qeTimeSetFixedStep(1.0f / 60.0f);
+  state = 0;
+  return true;
+}
+
+void fastPaths(bool on) { qei::facesFastPaths(on); }
+
+void buildScene(int rocks, int shots) {
+  gameCleanup();
+  qei::randomReset();
+  randomSeed = 1;
+  gpinpInit();
+  newGame();  // the camera, the HUD, the ship and the opening rocks, which give way to ours
+  while (qeListBase* n = gameData.rockList.headFirstUnlink()) static_cast<Rock*>(n)->destroy();
+  qeSndPlay("stopall");
+  gameData.gameState = STATE_PLAY;
+  gameData.wave = 9;
+  gameData.ship->invulnerable = true;
+  gameData.ship->invulnerableTime = 1e9f;
+  for (int i = 0; i < rocks; ++i) {
+    Rock* r = new Rock;
+    if (!r) break;
+    gameData.rockList.headAddLast(r);
+    r->generation = 2;
+    scaleBy(r->pose, 0.288f);
+    r->pose.t.set(qeRandMinMaxf(-10, 10), 0, qeRandMinMaxf(-10, 10));
+    randomInBox(&r->spin, -1, 1, -1, 1, -1, 1);
+    r->velocity = heading(qeRandMinMaxf(3, 4));
+  }
+  for (int i = 0; i < shots; ++i) {
+    Shot* s = new Shot;
+    if (!s) break;
+    s->byPlayer = true;
+    s->color.set(1, 0, 0);
+    s->pose.t.set(qeRandMinMaxf(-10, 10), 0, qeRandMinMaxf(-10, 10));
+    s->prevPos = s->pose.t;
+    s->velocity = heading(10);
+  }
+  gameData.alien = new Alien;
+  gameData.alienTimer = 5.5f;
+}
+
+// playFrame's steps up to the collisions, in its order.
+void simulateFrame() {
+  qei::timeNextFrame();
+  gameData.alienTimer += qeTimeDelta();
+  int alive = 0;
+  qeListBase* rocks = &gameData.rockList;
+  for (qeListBase *n = rocks->next, *next; n->type != LIST_HEAD; n = next) {
+    next = n->next;
+    Rock* r = static_cast<Rock*>(n);
+    if (r->dead) {
+      r->destroy();
+    } else {
+      ++alive;
+      r->update();
+    }
+  }
+  if (alive <= 0) nextWave();
+  qeListBase* shots = &gameData.shotList;
+  for (qeListBase *n = shots->next, *next; n->type != LIST_HEAD; n = next) {
+    next = n->next;
+    Shot* s = static_cast<Shot*>(n);
+    s->update();
+    if (s->dead) s->destroy();
+  }
+  gameData.ship->control();
+  if (Alien* a = gameData.alien) {
+    a->update();
+    if (a->done) {
+      a->destroy();
+      gameData.alien = nullptr;
+    }
+  }
+  checkCollisions();
+}
+
+void emptyFrame() {
+  glViewport(0, 0, 1024, 768);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  SDL_GL_SwapWindow(qei::window());
+}
+
+size_t buildFloor() {
+  floorLines.clear();
+  ViewProj vp = playViewProj();
+  std::vector<Copy> copies = sceneCopies();
+  for (const Copy& c : copies) {
+    if (!copyVisible(vp, c)) continue;
+    // Front faces: corners counter-clockwise on the screen, as GL decides it.
+    std::set<std::pair<int, int>> edges;
+    const int* f = c.mesh->faces;
+    for (int i = 0; i < c.mesh->faceCount; ++i) {
+      int n = *f++;
+      double area = 0;
+      std::vector<double> sx(n), sy(n);
+      for (int k = 0; k < n; ++k) {
+        float w[3];
+        toWorld(c.pose, c.mesh->verts + 3 * f[k], w);
+        double q[4];
+        vp.apply(w, q);
+        sx[k] = q[0] / q[3];
+        sy[k] = q[1] / q[3];
+      }
+      for (int k = 0; k < n; ++k) area += sx[k] * sy[(k + 1) % n] - sx[(k + 1) % n] * sy[k];
+      if (area > 0)
+        for (int k = 0; k < n; ++k) {
+          int a = f[k], b = f[(k + 1) % n];
+          edges.insert({std::min(a, b), std::max(a, b)});
+        }
+      f += n;
+    }
+    for (const auto& e : edges) {
+      Line l;
+      toWorld(c.pose, c.mesh->verts + 3 * e.first, l.a);
+      toWorld(c.pose, c.mesh->verts + 3 * e.second, l.b);
+      floorLines.push_back(l);
+    }
+  }
+  // The shots' wire spheres: five rings of five lines and five meridians of five.
+  for (qeListBase* n = gameData.shotList.next; n->type != LIST_HEAD; n = n->next) {
+    const Vec3& p = static_cast<Shot*>(n)->pose.t;
+    auto at = [&](int ring, int k, float out[3]) {
+      float lat = kPi * (ring + 1) / 6 - kPi / 2, lon = 2 * kPi * k / 5;
+      out[0] = p.x + 0.1f * std::cos(lat) * std::cos(lon);
+      out[1] = p.y + 0.1f * std::cos(lat) * std::sin(lon);
+      out[2] = p.z + 0.1f * std::sin(lat);
+    };
+    for (int ring = 0; ring < 5; ++ring)
+      for (int k = 0; k < 5; ++k) {
+        Line a, b;
+        at(ring, k, a.a);
+        at(ring, (k + 1) % 5, a.b);
+        floorLines.push_back(a);
+        if (ring < 4) {
+          at(ring, k, b.a);
+          at(ring + 1, k, b.b);
+          floorLines.push_back(b);
+        }
+      }
+  }
+  Line outline[4] = {{{-10, 0, -10}, {10, 0, -10}},
+                     {{10, 0, -10}, {10, 0, 10}},
+                     {{10, 0, 10}, {-10, 0, 10}},
+                     {{-10, 0, 10}, {-10, 0, -10}}};
+  floorLines.insert(floorLines.end(), outline, outline + 4);
+  return floorLines.size();
+}
+
+void floorFrame() {
+  glViewport(0, 0, 1024, 768);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  gameData.cam->apply();
+  glColor3f(0.8f, 0.8f, 0.8f);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, floorLines.data());
+  glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(2 * floorLines.size()));
+  glDisableClientState(GL_VERTEX_ARRAY);
+  SDL_GL_SwapWindow(qei::window());
+}
+
+int visibleMeshCopies() {
+  ViewProj vp = playViewProj();
+  int n = 0;
+  for (const Copy& c : sceneCopies()) n += copyVisible(vp, c) ? 1 : 0;
+  return n;
+}
+
+}  // namespace bench
