@@ -1,0 +1,165 @@
+// The real window driven from outside as the desktop would: key events from the X server
+// start a game and fire, and a size forced on the window is brought back to 4:3.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "e2e/run_game.h"
+
+namespace {
+
+using namespace e2e;
+
+// Runs a command; its standard output, and whether it succeeded.
+bool shell(const std::string& cmd, std::string* out = nullptr) {
+  FILE* p = popen((cmd + " 2>/dev/null").c_str(), "r");
+  if (!p) return false;
+  std::string text;
+  char buf[512];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+  if (out) *out = text;
+  return pclose(p) == 0;
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// Polls until the test holds or the game ends; false on timeout.
+template <class Test>
+bool waitFor(Game& game, Test test, double seconds = 30) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (test()) return true;
+    if (!game.running()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// The game's visible window, once it is mapped.
+std::string windowOf(Game& game) {
+  std::string id;
+  waitFor(game, [&] {
+    return shell("xdotool search --onlyvisible --pid " + std::to_string(game.pid()), &id) &&
+           !id.empty();
+  });
+  return id.substr(0, id.find('\n'));
+}
+
+struct Size {
+  int w = 0, h = 0;
+};
+
+// The client size the X server reports for the window.
+Size sizeOf(const std::string& window) {
+  std::string out;
+  Size s;
+  if (shell("xwininfo -id " + window, &out)) {
+    size_t w = out.find("Width: "), h = out.find("Height: ");
+    if (w != std::string::npos && h != std::string::npos) {
+      s.w = std::atoi(out.c_str() + w + 7);
+      s.h = std::atoi(out.c_str() + h + 8);
+    }
+  }
+  return s;
+}
+
+// A game paced in real time, with a generous end in case the keys never arrive.
+Launch realTime(int frames) {
+  Launch l;
+  l.env = {{"QE_EXIT_AFTER", std::to_string(frames)}, {"SDL_AUDIODRIVER", "dummy"}};
+  return l;
+}
+
+// Keys go to the window itself, so a test running beside this one cannot take them by
+// taking the keyboard focus. Each is sent once the snapshot of a frame shows the game got
+// that far, and the next snapshot shows what it did.
+TEST(RealKeys, SpaceFromTheServerStartsAGameAndFiresAndEscapeEndsIt) {
+  std::string dir = scratchDir("xkeys");
+  auto snap = [&](int f) { return dir + "/" + std::to_string(f) + ".png"; };
+  constexpr int TITLE = 30, STARTED = 120, FIRED = 180, SAFETY = 3000;
+  Launch l = realTime(SAFETY);
+  l.env["QE_SNAPSHOT"] = std::to_string(TITLE) + ":" + snap(TITLE) + "," + std::to_string(STARTED) +
+                         ":" + snap(STARTED) + "," + std::to_string(FIRED) + ":" + snap(FIRED) +
+                         "," + std::to_string(SAFETY) + ":" + snap(SAFETY);
+  Game game(l);
+  std::string window = windowOf(game);
+  ASSERT_FALSE(window.empty()) << describe(game.wait());
+  // Held for a tenth of a second, as a finger would: the game reads keys held at its frame.
+  auto key = [&](const char* name) {
+    bool down = shell("xdotool keydown --window " + window + " " + name);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return shell("xdotool keyup --window " + window + " " + name) && down;
+  };
+
+  ASSERT_TRUE(waitFor(game, [&] { return exists(snap(TITLE)); })) << describe(game.wait());
+  ASSERT_TRUE(key("space"));
+  ASSERT_TRUE(waitFor(game, [&] { return exists(snap(STARTED)); })) << describe(game.wait());
+  ASSERT_TRUE(key("space"));
+  ASSERT_TRUE(waitFor(game, [&] { return exists(snap(FIRED)); })) << describe(game.wait());
+  // Escape acts as it goes down; the window may be gone before it comes up.
+  ASSERT_TRUE(shell("xdotool keydown --window " + window + " Escape"));
+  const Result& r = game.wait();
+  EXPECT_EQ(r.status, 0) << describe(r);
+  EXPECT_FALSE(exists(snap(SAFETY))) << "Escape did not end the game";
+
+  Picture title, started, fired;
+  ASSERT_TRUE(title.load(snap(TITLE)) && started.load(snap(STARTED)) && fired.load(snap(FIRED)));
+  EXPECT_EQ(readNumber(title, 0.86f, 0), -1) << "no game before the key";
+  EXPECT_EQ(readNumber(started, 0.86f, 0), 3) << "a game in play";
+  // The shot flies straight up from the ship's nose, and past the top edge it comes in at the
+  // bottom: in the ship's column, away from the ship, wherever the key's timing put it.
+  auto shotRed = [](const Picture& p) {
+    return countIn(p, {0.48f, 0.065f, 0.52f, 0.46f}, red) +
+           countIn(p, {0.48f, 0.54f, 0.52f, 0.935f}, red);
+  };
+  EXPECT_EQ(shotRed(started), 0);
+  EXPECT_GT(shotRed(fired), 0) << "a shot in the ship's column";
+  for (int f : {TITLE, STARTED, FIRED}) std::remove(snap(f).c_str());
+  rmdir(dir.c_str());
+}
+
+// Heights forced on the window from outside, and the size the game must give it: four
+// thirds of the height, cut to whole pixels.
+struct Forced {
+  const char* name;
+  int w, h;
+  Size locked;
+};
+
+class WindowLock : public ::testing::TestWithParam<Forced> {};
+
+TEST_P(WindowLock, ForcedSizeComesBackToFourThirdsAndStays) {
+  const Forced& c = GetParam();
+  Game game(realTime(100000));
+  std::string window = windowOf(game);
+  ASSERT_FALSE(window.empty()) << describe(game.wait());
+  ASSERT_TRUE(waitFor(game, [&] { return sizeOf(window).w == 1024; }));
+  ASSERT_TRUE(shell("xdotool windowsize " + window + " " + std::to_string(c.w) + " " +
+                    std::to_string(c.h)));
+  Size s;
+  EXPECT_TRUE(waitFor(game, [&] {
+    s = sizeOf(window);
+    return s.w == c.locked.w && s.h == c.locked.h;
+  }, 10)) << s.w << "x" << s.h;
+  // The size holds: no creeping, no flicker between sizes.
+  for (int i = 0; i < 20; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    s = sizeOf(window);
+    EXPECT_EQ(s.w, c.locked.w);
+    EXPECT_EQ(s.h, c.locked.h);
+  }
+  kill(game.pid(), SIGTERM);
+  const Result& r = game.wait();
+  EXPECT_EQ(r.status, 0) << describe(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, WindowLock,
+                         ::testing::Values(Forced{"MultipleOfThree", 500, 480, {640, 480}},
+                                           Forced{"NotAMultipleOfThree", 900, 500, {666, 500}}),
+                         [](const ::testing::TestParamInfo<Forced>& info) { return info.param.name; });
+
+}  // namespace
