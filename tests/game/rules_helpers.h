@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "harness.h"
 #include "world/alien.h"
 #include "world/rock.h"
@@ -21,6 +23,11 @@
 #include "world/shot.h"
 
 namespace rules {
+
+// A scratch file of this test process: CTest runs many test processes side by side.
+inline std::string scratchPath(const std::string& name) {
+  return ::testing::TempDir() + "rules_" + std::to_string(getpid()) + "_" + name;
+}
 
 // ---- the field -----------------------------------------------------------------------------
 
@@ -87,7 +94,7 @@ inline int listCount(const qeListBase& head) {
 // decides where it plays), so that whether it plays can be seen on that mixer channel whatever
 // sound files the machine has.
 inline bool registerTone(const char* name, uint32_t flags) {
-  std::string path = ::testing::TempDir() + "rules_tone.wav";
+  std::string path = scratchPath("tone.wav");
   if (FILE* f = std::fopen(path.c_str(), "wb")) {
     const uint32_t rate = 22050, samples = 2 * rate, bytes = samples * 2;
     auto u32 = [f](uint32_t v) { std::fwrite(&v, 4, 1, f); };
@@ -114,7 +121,7 @@ struct Rgba {
 // y = 0 at the top of the picture.
 inline std::string writeTga(const std::string& name, int w, int h,
                             const std::function<Rgba(int, int)>& pixel) {
-  std::string path = ::testing::TempDir() + "rules_" + name + ".tga";
+  std::string path = scratchPath(name + ".tga");
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return path;
   uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
