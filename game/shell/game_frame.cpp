@@ -6,6 +6,9 @@
 
 int gameFrame() {
   lockWindowAspect();
+  // The '1' key is read before the screen runs, because a change of screen clears every button:
+  // Space and '1' in one frame start a game on the title and free it again in that same frame.
+  const bool quitHeld = (qeInpButton(QE_BTN_KEY1) & 1) != 0;
   switch (gameData.gameState) {
     case STATE_TITLE: titleScreen(); break;
     case STATE_PLAY: playFrame(); break;
@@ -13,7 +16,7 @@ int gameFrame() {
     default: break;  // no code path sets another value; show nothing
   }
   // After the screen's own frame, so a game started by Space in this frame is freed again.
-  if (qeInpButton(QE_BTN_KEY1) & 1) {
+  if (quitHeld) {
     qeSndPlay("stop all");
     gameCleanup();
     gpinpInit();

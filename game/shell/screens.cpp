@@ -11,9 +11,6 @@ void titleScreen() {
   drawImageLarge(0.385f, 0.425f, "logo");
   drawImageLarge(0.385f, 0.48f, "continue");
   if (qeInpButton(QE_BTN_SPACE) & 1) {
-    // '1' held in the same frame wins. The frame's test of '1' comes after this screen, and
-    // the gpinpInit below would hide the key from it, so no game is made only to be lost.
-    if (qeInpButton(QE_BTN_KEY1) & 1) return;
     gpinpInit();
     // -2: no ship could be made and newGame has freed everything again; stay on the title.
     // A shortage of rocks is not fatal: the first frame of play brings a wave.

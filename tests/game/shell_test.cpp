@@ -176,9 +176,11 @@ TEST_F(KeyOne, DuringPlayFreesEverythingAndReturnsToTheTitle) {
 
 TEST_F(KeyOne, WithSpaceOnTheTitleTheNewGameIsFreedInTheSameFrame) {
   runFrames(1);
+  gameData.score = 42;  // left from a game before; only a new game sets it back
   press(QE_BTN_SPACE);
   press(QE_BTN_KEY1);
   runFrames(1);
+  EXPECT_EQ(gameData.score, 0) << "the game was started";
   EXPECT_EQ(gameData.gameState, STATE_TITLE);
   EXPECT_TRUE(slotsEmpty());
   EXPECT_EQ(qeMemLiveCount(), 0u);
