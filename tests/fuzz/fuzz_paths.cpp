@@ -1,5 +1,88 @@
 #include "fuzz_paths.h"
 
-int fuzzEngineStart() { return 0; }
-int fuzzImage(const uint8_t*, size_t) { return 0; }
-int fuzzSound(const uint8_t*, size_t) { return 0; }
+#include <GL/gl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "internal.h"
+#include "qe.h"
+
+namespace {
+
+// One scratch file per process, rewritten for every input.
+const std::string& scratchPath() {
+  static const std::string path = [] {
+    char name[] = "/tmp/game-fuzz-XXXXXX";
+    int fd = mkstemp(name);
+    if (fd >= 0) close(fd);
+    std::atexit([] { std::remove(scratchPath().c_str()); });
+    return std::string(name);
+  }();
+  return path;
+}
+
+bool writeScratch(const uint8_t* data, size_t size) {
+  FILE* f = std::fopen(scratchPath().c_str(), "wb");
+  if (!f) return false;
+  bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+  return std::fclose(f) == 0 && ok;
+}
+
+// What must hold after every input, whatever it was.
+void checkAfter(std::string* broken) {
+  if (qei::openFileCount() != 0) *broken += "a file left open; ";
+  if (qei::errorCount() != 0) *broken += "an engine error queued; ";
+  qei::errorsClear();
+}
+
+}  // namespace
+
+int fuzzEngineStart() {
+  static int state = 1;
+  if (state != 1) return state;
+  static char name[] = "game_fuzz";
+  static char* argv[] = {name, nullptr};
+  QeOptions options;
+  options.windowWidth = 64;
+  options.windowHeight = 48;
+  options.hidden = true;
+  options.readSettings = false;
+  state = qeStartup(options, 1, argv);
+  if (state == 0) std::atexit(qeShutdown);
+  return state;
+}
+
+int fuzzImage(const uint8_t* data, size_t size, std::string* broken) {
+  if (!writeScratch(data, size)) {
+    *broken += "cannot write the scratch file; ";
+    return -1;
+  }
+  int rc = qeImgNew("fuzz", 0, scratchPath().c_str());
+  if (rc < 0) {
+    *broken += "the file was not found; ";
+    return rc;
+  }
+  rc = qeTexBind("fuzz");
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  if (rc < 0 && bound != 0) *broken += "a texture stays bound after a refusal; ";
+  if (rc >= 0 && bound == 0) *broken += "no texture bound after success; ";
+  // A second bind of a refused image must refuse again without reading it anew.
+  if (rc < 0 && qeTexBind("fuzz") >= 0) *broken += "a refused image binds the second time; ";
+  qeTexBind(nullptr);
+  checkAfter(broken);
+  return rc;
+}
+
+int fuzzSound(const uint8_t* data, size_t size, std::string* broken) {
+  if (!writeScratch(data, size)) {
+    *broken += "cannot write the scratch file; ";
+    return -1;
+  }
+  int rc = qeSndNew("fuzz", 1u << QE_SND_CHANNEL_SHIFT, 0, scratchPath().c_str());
+  if (rc >= 0) qeSndPlay("fuzz");  // mixing happens on the audio thread, later
+  checkAfter(broken);
+  return rc;
+}

@@ -1,9 +1,18 @@
-// The engine paths the fuzz targets drive, shared with the replay of kept inputs.
+// The engine paths the fuzz targets drive, shared with the replay of kept inputs: the input is
+// written to a file and handed to the engine as an asset would be.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
-int fuzzEngineStart();  // once per process; 0 when the engine runs
-int fuzzImage(const uint8_t* data, size_t size);
-int fuzzSound(const uint8_t* data, size_t size);
+// Starts the engine once per process (small hidden window, so textures can be made).
+// 0 when it runs.
+int fuzzEngineStart();
+
+// Registers the input as a TGA and binds it, which decodes it. 0 when it became a texture,
+// negative when the engine refused it. Any broken promise of the engine on the way (a texture
+// left bound after a refusal, a file left open, an engine error queued) is returned in broken.
+int fuzzImage(const uint8_t* data, size_t size, std::string* broken);
+// Registers the input as a WAV sound. 0 when registered, negative when refused.
+int fuzzSound(const uint8_t* data, size_t size, std::string* broken);

@@ -1,3 +1,95 @@
+// Every seed and every kept find of the fuzzers, through the same engine paths: the valid seeds
+// must load, the broken ones must be refused, and no input may break the engine's promises
+// (crashes and sanitizer reports fail the program itself).
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "fuzz_paths.h"
+
+namespace {
+
+std::vector<std::string> filesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d)) {
+      if (e->d_name[0] != '.') names.push_back(folder + "/" + e->d_name);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<uint8_t> readFile(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    int c;
+    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+std::string baseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+using Path = int (*)(const uint8_t*, size_t, std::string*);
+
+struct Kind {
+  const char* folder;
+  Path path;
+};
+
+class FuzzReplay : public ::testing::TestWithParam<Kind> {
+ protected:
+  static void SetUpTestSuite() { ASSERT_EQ(fuzzEngineStart(), 0) << "no engine (no display?)"; }
+
+  void replay(const std::string& folder, bool seeds) {
+    const char* root = std::getenv("GAME_FUZZ_DIR");
+    ASSERT_NE(root, nullptr) << "GAME_FUZZ_DIR not set";
+    std::vector<std::string> files = filesIn(std::string(root) + "/" + folder);
+    if (seeds) {
+      ASSERT_FALSE(files.empty()) << "no seeds in " << folder;
+    }
+    for (const std::string& file : files) {
+      SCOPED_TRACE(file);
+      std::vector<uint8_t> bytes = readFile(file);
+      std::string broken;
+      int rc = GetParam().path(bytes.data(), bytes.size(), &broken);
+      EXPECT_EQ(broken, "");
+      std::string name = baseName(file);
+      // Seeds say what they are: "valid-" must load, "bad-" must be refused, and "cut-" (short
+      // but readable as far as it goes) may go either way.
+      if (seeds && name.rfind("valid-", 0) == 0) {
+        EXPECT_GE(rc, 0) << "a valid seed was refused";
+      }
+      if (seeds && name.rfind("bad-", 0) == 0) {
+        EXPECT_LT(rc, 0) << "a broken seed was taken";
+      }
+    }
+  }
+};
+
+TEST_P(FuzzReplay, SeedsLoadOrAreRefusedAsNamed) {
+  ASSERT_NO_FATAL_FAILURE(SetUpTestSuite());
+  replay(std::string("corpus/") + GetParam().folder, true);
+}
+
+TEST_P(FuzzReplay, KeptFindsAreHandled) {
+  ASSERT_NO_FATAL_FAILURE(SetUpTestSuite());
+  replay(std::string("regression/") + GetParam().folder, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Assets, FuzzReplay,
+                         ::testing::Values(Kind{"tga", fuzzImage}, Kind{"wav", fuzzSound}),
+                         [](const ::testing::TestParamInfo<Kind>& info) {
+                           return std::string(info.param.folder);
+                         });
+
+}  // namespace
