@@ -1,6 +1,7 @@
 #include "fuzz_paths.h"
 
 #include <GL/gl.h>
+#include <dirent.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -30,9 +31,21 @@ bool writeScratch(const uint8_t* data, size_t size) {
   return std::fclose(f) == 0 && ok;
 }
 
+// Descriptors the process holds: a loader that forgets to close what it opened shows here even
+// where the engine's own count of open files cannot see it.
+int openDescriptors() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (readdir(d)) n++;
+    closedir(d);
+  }
+  return n;
+}
+
 // What must hold after every input, whatever it was.
-void checkAfter(std::string* broken) {
+void checkAfter(int descriptorsBefore, std::string* broken) {
   if (qei::openFileCount() != 0) *broken += "a file left open; ";
+  if (openDescriptors() > descriptorsBefore) *broken += "a file descriptor left open; ";
   if (qei::errorCount() != 0) *broken += "an engine error queued; ";
   qei::errorsClear();
 }
@@ -55,6 +68,7 @@ int fuzzEngineStart() {
 }
 
 int fuzzImage(const uint8_t* data, size_t size, std::string* broken) {
+  int descriptors = openDescriptors();
   if (!writeScratch(data, size)) {
     *broken += "cannot write the scratch file; ";
     return -1;
@@ -72,17 +86,18 @@ int fuzzImage(const uint8_t* data, size_t size, std::string* broken) {
   // A second bind of a refused image must refuse again without reading it anew.
   if (rc < 0 && qeTexBind("fuzz") >= 0) *broken += "a refused image binds the second time; ";
   qeTexBind(nullptr);
-  checkAfter(broken);
+  checkAfter(descriptors, broken);
   return rc;
 }
 
 int fuzzSound(const uint8_t* data, size_t size, std::string* broken) {
+  int descriptors = openDescriptors();
   if (!writeScratch(data, size)) {
     *broken += "cannot write the scratch file; ";
     return -1;
   }
   int rc = qeSndNew("fuzz", 1u << QE_SND_CHANNEL_SHIFT, 0, scratchPath().c_str());
   if (rc >= 0) qeSndPlay("fuzz");  // mixing happens on the audio thread, later
-  checkAfter(broken);
+  checkAfter(descriptors, broken);
   return rc;
 }
