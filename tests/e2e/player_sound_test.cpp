@@ -73,18 +73,19 @@ TEST(SoundOutput, TitleIsSilentAndTheTuneStartsWithTheGame) {
   EXPECT_LT(seconds(s.size() / 2 - heard.back().second), 0.1) << "the tune plays to the end";
 }
 
-// With "fire.wav" the only sound file beside a copy of the program, shots fired at frames 60
-// and 120 are the only sounds: each heard as long as the file plays, with silence before the
-// first and between them.
+// With "fire.wav" the only sound file beside a copy of the program, shots fired at frames 25
+// and 45 are the only sounds: each heard as long as the file plays, with silence before the
+// first and between them. Play lasts under 50 frames, less than the saucer's five seconds
+// even at the longest step the engine takes, so its shots (and their sound) never come.
 TEST(SoundOutput, EachShotIsHeardAfterItsPressWithSilenceBefore) {
   std::string root = scratchDir("fire");
   for (const char* sub : {"/bin", "/assets", "/assets/snd"}) mkdir((root + sub).c_str(), 0755);
   std::string fire = readFile(sourceDir() + "/assets/snd/fire.wav");
   ASSERT_TRUE(writeFile(root + "/assets/snd/fire.wav", fire));
   Keys keys;
-  keys.tap(20, SPACE).tap(60, SPACE).tap(120, SPACE);
+  keys.tap(10, SPACE).tap(25, SPACE).tap(45, SPACE);
   ASSERT_TRUE(copyFile(gameBinary(), root + "/bin/game"));
-  std::vector<int16_t> s = listen(root, keys, 170, root + "/bin/game");
+  std::vector<int16_t> s = listen(root, keys, 59, root + "/bin/game");
   EXPECT_EQ(std::system(("rm -rf '" + root + "'").c_str()), 0);
 
   // The file's own length: its data chunk, mono 16-bit at the mixer's rate.
@@ -95,8 +96,8 @@ TEST(SoundOutput, EachShotIsHeardAfterItsPressWithSilenceBefore) {
   std::string found;
   for (auto [first, last] : heard) found += " " + std::to_string(seconds(first)) + "-" + std::to_string(seconds(last));
   ASSERT_EQ(heard.size(), 2u) << seconds(s.size() / 2) << " s written, heard" << found;
-  EXPECT_GT(seconds(heard[0].first), 0.9);
-  EXPECT_GT(seconds(heard[1].first - heard[0].first), 0.9);
+  EXPECT_GT(seconds(heard[0].first), 0.35);
+  EXPECT_GT(seconds(heard[1].first - heard[0].first), 0.3);
   for (auto [first, last] : heard) EXPECT_NEAR(seconds(last - first), fireLength, 0.03);
 }
 

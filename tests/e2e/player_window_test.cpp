@@ -80,11 +80,15 @@ Launch realTime(int frames) {
 TEST(RealKeys, SpaceFromTheServerStartsAGameAndFiresAndEscapeEndsIt) {
   std::string dir = scratchDir("xkeys");
   auto snap = [&](int f) { return dir + "/" + std::to_string(f) + ".png"; };
-  constexpr int TITLE = 30, STARTED = 120, FIRED = 180, SAFETY = 3000;
+  // After the shot's key, three looks while it still flies (its three seconds are more than
+  // 30 frames even at the engine's longest step).
+  constexpr int TITLE = 30, STARTED = 120, SAFETY = 3000;
+  const std::vector<int> looks = {STARTED + 10, STARTED + 20, STARTED + 30};
   Launch l = realTime(SAFETY);
-  l.env["QE_SNAPSHOT"] = std::to_string(TITLE) + ":" + snap(TITLE) + "," + std::to_string(STARTED) +
-                         ":" + snap(STARTED) + "," + std::to_string(FIRED) + ":" + snap(FIRED) +
-                         "," + std::to_string(SAFETY) + ":" + snap(SAFETY);
+  for (int f : {TITLE, STARTED, looks[0], looks[1], looks[2], SAFETY}) {
+    std::string& v = l.env["QE_SNAPSHOT"];
+    v += (v.empty() ? "" : ",") + std::to_string(f) + ":" + snap(f);
+  }
   Game game(l);
   std::string window = windowOf(game);
   ASSERT_FALSE(window.empty()) << describe(game.wait());
@@ -99,15 +103,15 @@ TEST(RealKeys, SpaceFromTheServerStartsAGameAndFiresAndEscapeEndsIt) {
   ASSERT_TRUE(key("space"));
   ASSERT_TRUE(waitFor(game, [&] { return exists(snap(STARTED)); })) << describe(game.wait());
   ASSERT_TRUE(key("space"));
-  ASSERT_TRUE(waitFor(game, [&] { return exists(snap(FIRED)); })) << describe(game.wait());
+  ASSERT_TRUE(waitFor(game, [&] { return exists(snap(looks.back())); })) << describe(game.wait());
   // Escape acts as it goes down; the window may be gone before it comes up.
   ASSERT_TRUE(shell("xdotool keydown --window " + window + " Escape"));
   const Result& r = game.wait();
   EXPECT_EQ(r.status, 0) << describe(r);
   EXPECT_FALSE(exists(snap(SAFETY))) << "Escape did not end the game";
 
-  Picture title, started, fired;
-  ASSERT_TRUE(title.load(snap(TITLE)) && started.load(snap(STARTED)) && fired.load(snap(FIRED)));
+  Picture title, started;
+  ASSERT_TRUE(title.load(snap(TITLE)) && started.load(snap(STARTED)));
   EXPECT_EQ(readNumber(title, 0.86f, 0), -1) << "no game before the key";
   EXPECT_EQ(readNumber(started, 0.86f, 0), 3) << "a game in play";
   // The shot flies straight up from the ship's nose, and past the top edge it comes in at the
@@ -117,8 +121,14 @@ TEST(RealKeys, SpaceFromTheServerStartsAGameAndFiresAndEscapeEndsIt) {
            countIn(p, {0.48f, 0.54f, 0.52f, 0.935f}, red);
   };
   EXPECT_EQ(shotRed(started), 0);
-  EXPECT_GT(shotRed(fired), 0) << "a shot in the ship's column";
-  for (int f : {TITLE, STARTED, FIRED}) std::remove(snap(f).c_str());
+  int seen = 0;
+  for (int f : looks) {
+    Picture p;
+    ASSERT_TRUE(p.load(snap(f)));
+    if (shotRed(p) > 0) ++seen;
+  }
+  EXPECT_GT(seen, 0) << "no shot in the ship's column";
+  for (int f : {TITLE, STARTED, looks[0], looks[1], looks[2]}) std::remove(snap(f).c_str());
   rmdir(dir.c_str());
 }
 
@@ -134,10 +144,17 @@ class WindowLock : public ::testing::TestWithParam<Forced> {};
 
 TEST_P(WindowLock, ForcedSizeComesBackToFourThirdsAndStays) {
   const Forced& c = GetParam();
-  Game game(realTime(100000));
+  // Forced once the game runs its frames: its first frame sets the size it knows of.
+  std::string dir = scratchDir("lock");
+  Launch l = realTime(100000);
+  l.env["QE_SNAPSHOT"] = "10:" + dir + "/running.png";
+  Game game(l);
   std::string window = windowOf(game);
   ASSERT_FALSE(window.empty()) << describe(game.wait());
-  ASSERT_TRUE(waitFor(game, [&] { return sizeOf(window).w == 1024; }));
+  ASSERT_TRUE(waitFor(game, [&] { return exists(dir + "/running.png"); })) << describe(game.wait());
+  std::remove((dir + "/running.png").c_str());
+  rmdir(dir.c_str());
+  ASSERT_EQ(sizeOf(window).w, 1024);
   ASSERT_TRUE(shell("xdotool windowsize " + window + " " + std::to_string(c.w) + " " +
                     std::to_string(c.h)));
   Size s;
