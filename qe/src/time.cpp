@@ -108,16 +108,15 @@ void timeNextFrame() {
 void timeWaitFrame() {
   if (t.pace == Pace::None) return;
   if (t.pace == Pace::Vsync) {
-    // Some drivers accept a swap interval and still do not wait; fall back to the timer then.
+    // Some drivers accept a swap interval and still do not wait, or stop waiting while the
+    // window is minimised; each second is checked, and the timer takes over for good then.
     if (t.vsyncFrames == 0) t.vsyncStart = timeNow();
-    if (++t.vsyncFrames == 61) {
-      double perFrame = (timeNow() - t.vsyncStart) / 60.0;
-      if (perFrame < 0.75 / 60.0) {
-        SDL_GL_SetSwapInterval(0);
-        t.pace = Pace::Timer;
-      }
-    }
-    return;
+    if (++t.vsyncFrames <= 60) return;
+    double perFrame = (timeNow() - t.vsyncStart) / 60.0;
+    t.vsyncFrames = 0;
+    if (perFrame >= 0.75 / 60.0) return;
+    SDL_GL_SetSwapInterval(0);
+    t.pace = Pace::Timer;
   }
   int64_t now = monoNs();
   // First frame, or more than a frame behind: start the cadence afresh rather than catch up.

@@ -156,7 +156,8 @@ TEST(GameRun, SameSettingsGiveTheSamePicture) {
 }
 
 TEST(GameRun, ScriptedSpaceLeavesTheTitleScreen) {
-  std::string input = scratch("space.txt"), idle = scratch("idle.png"), played = scratch("play.png");
+  std::string input = scratch("space.txt");
+  std::string idle = scratch("idle.png"), played = scratch("play.png");
   FILE* f = std::fopen(input.c_str(), "w");
   ASSERT_NE(f, nullptr);
   std::fputs("# start a game\n2 down 21\n3 up 21\n", f);

@@ -70,7 +70,8 @@ std::vector<Segment> segmentsOf(void (*draw)()) {
       ADD_FAILURE() << "unexpected feedback token " << token;
       break;
     }
-    std::array<float, 3> a{buf[i + 1], buf[i + 2], buf[i + 3]}, b{buf[i + 4], buf[i + 5], buf[i + 6]};
+    std::array<float, 3> a{buf[i + 1], buf[i + 2], buf[i + 3]};
+    std::array<float, 3> b{buf[i + 4], buf[i + 5], buf[i + 6]};
     if (b < a) std::swap(a, b);
     Segment s;
     std::copy(a.begin(), a.end(), s.begin());
