@@ -188,6 +188,10 @@ TEST(Soak, RandomPlayStaysSoundAndBounded) {
     maxRocks = std::max(maxRocks, rocks);
     maxShots = std::max(maxShots, shots);
     maxLive = std::max(maxLive, live);
+    if ((f + 1) % 20000 == 0) {
+      std::printf("soak: %ld frames, %ld games so far\n", f + 1, games);
+      std::fflush(stdout);
+    }
   }
 
   for (int b = 0; b < QE_BTN_COUNT; b++) {
