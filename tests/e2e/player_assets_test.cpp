@@ -32,13 +32,11 @@ bool isRegistrationLine(const std::string& line) {
   return line.rfind("** qeSndNew() ", 0) == 0 || line.rfind("** qeImgNew() ", 0) == 0;
 }
 
-// A folder tree <root>/bin holding a copy of the program; <root>/assets is made by the caller
+// A folder tree <root>/bin for the program to run in; <root>/assets is made by the caller
 // (or not at all).
-std::string programTree(const std::string& tag) {
-  std::string root = scratchDir(tag);
-  mkdir((root + "/bin").c_str(), 0755);
-  return root;
-}
+struct ProgramTree : ScratchTree {
+  explicit ProgramTree(const std::string& tag) : ScratchTree(tag) { mkdir((root + "/bin").c_str(), 0755); }
+};
 
 std::string copyAssets(const std::string& root) {
   for (const char* sub : {"/assets", "/assets/snd", "/assets/img"}) mkdir((root + sub).c_str(), 0755);
@@ -47,13 +45,9 @@ std::string copyAssets(const std::string& root) {
   return root + "/assets";
 }
 
-void removeTree(const std::string& root) {
-  std::string cmd = "rm -rf '" + root + "'";
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
-}
-
 TEST(MissingAssets, EveryFileIsNamedInTableOrderAndTheGamePlaysWithPlainQuads) {
-  std::string root = programTree("noassets");
+  ProgramTree tree("noassets");
+  const std::string& root = tree.root;
   ASSERT_TRUE(copyFile(gameBinary(), root + "/bin/game"));
   Keys keys;
   keys.tap(5, SPACE).tap(12, SPACE);
@@ -83,7 +77,6 @@ TEST(MissingAssets, EveryFileIsNamedInTableOrderAndTheGamePlaysWithPlainQuads) {
   EXPECT_EQ(closestImage(play, {0.7f, 0, 0.98f, 0.04f}, {"ship", "num"}), "white");
   EXPECT_GT(countIn(play, {0.3f, 0.062f, 0.7f, 0.075f}, white), 0) << "the field's outline";
   EXPECT_GT(countIn(play, {0.48f, 0.30f, 0.52f, 0.53f}, red), 0) << "the ship and its shot";
-  removeTree(root);
 }
 
 // Ways to spoil a file, each from the good file's bytes.
@@ -148,7 +141,8 @@ class SpoiledAsset : public ::testing::TestWithParam<SpoiledCase> {};
 
 TEST_P(SpoiledAsset, IsNamedAndTheGameRunsOnWithoutCrashOrLeak) {
   const SpoiledCase& c = GetParam();
-  std::string root = programTree("spoiled");
+  ProgramTree tree("spoiled");
+  const std::string& root = tree.root;
   std::string assets = copyAssets(root);
   std::string path = assets + "/" + c.asset.file;
   ASSERT_TRUE(writeFile(path, spoiled(readFile(path), c.how, c.image)));
@@ -170,13 +164,12 @@ TEST_P(SpoiledAsset, IsNamedAndTheGameRunsOnWithoutCrashOrLeak) {
     if (line.rfind("** ", 0) == 0) named.push_back(line);
   // A sound cut short still decodes, and plays as far as it goes.
   bool mayPass = !c.image && c.how == Spoil::Truncated;
-  if (mayPass && named.empty()) return removeTree(root);
+  if (mayPass && named.empty()) return;
   ASSERT_EQ(named.size(), 1u) << r.out;
   EXPECT_EQ(named[0].rfind(says, 0), 0u) << named[0];
   if (c.image) {
     EXPECT_NE(named[0].find(c.asset.file), std::string::npos) << named[0];
   }
-  removeTree(root);
 }
 
 std::vector<SpoiledCase> spoiledCases() {

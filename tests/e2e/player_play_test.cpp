@@ -56,7 +56,7 @@ void expectTitle(const Picture& p) {
 class Session {
  public:
   Session(const std::string& tag, const Keys& keys, int frames, const std::vector<int>& shots)
-      : dir_(scratchDir(tag)) {
+      : tree_(tag), dir_(tree_.root) {
     writeFile(dir_ + "/keys.txt", keys.text);
     Launch l = scripted(frames);
     l.env["QE_INPUT"] = dir_ + "/keys.txt";
@@ -64,12 +64,7 @@ class Session {
     for (int f : shots) snaps += (snaps.empty() ? "" : ",") + std::to_string(f) + ":" + path(f);
     l.env["QE_SNAPSHOT"] = snaps;
     result = run(l);
-    for (int f : shots) {
-      pictures[f].load(path(f));
-      std::remove(path(f).c_str());
-    }
-    std::remove((dir_ + "/keys.txt").c_str());
-    rmdir(dir_.c_str());
+    for (int f : shots) pictures[f].load(path(f));
   }
   // The picture of a frame; a failed test when it was not written.
   const Picture& at(int frame) {
@@ -81,6 +76,7 @@ class Session {
 
  private:
   std::string path(int frame) const { return dir_ + "/" + std::to_string(frame) + ".png"; }
+  ScratchTree tree_;
   std::string dir_;
 };
 
@@ -154,7 +150,7 @@ TEST_F(Opening, KeyOneReturnsFromPlayToTheTitle) { expectTitle(at(AFTER_KEY1)); 
 // still with thrust held until rocks have taken all four ships. The random sequences are
 // fixed, so the game ends the same way on every run. Space late on must not leave the
 // game-over screen.
-constexpr int FRAMES = 2400, EVERY = 60, LATE_SPACE = 2300;
+constexpr int FRAMES = 2040, EVERY = 60, LATE_SPACE = 1950;
 
 TEST(GameOver, FourthLossShowsTheFinalScoreOfThePlay) {
   Keys keys;

@@ -63,9 +63,8 @@ std::vector<int16_t> listen(const std::string& dir, const Keys& keys, int frames
 
 // Space on the title at frame 60: silence until then, the tune from then to the end.
 TEST(SoundOutput, TitleIsSilentAndTheTuneStartsWithTheGame) {
-  std::string dir = scratchDir("tune");
-  std::vector<int16_t> s = listen(dir, Keys().tap(60, SPACE), 120);
-  rmdir(dir.c_str());
+  ScratchTree tree("tune");
+  std::vector<int16_t> s = listen(tree.root, Keys().tap(60, SPACE), 120);
   auto heard = stretches(s);
   ASSERT_FALSE(heard.empty()) << seconds(s.size() / 2) << " s written, all silent";
   EXPECT_GT(seconds(heard[0].first), 0.9);
@@ -78,7 +77,8 @@ TEST(SoundOutput, TitleIsSilentAndTheTuneStartsWithTheGame) {
 // first and between them. Play lasts under 50 frames, less than the saucer's five seconds
 // even at the longest step the engine takes, so its shots (and their sound) never come.
 TEST(SoundOutput, EachShotIsHeardAfterItsPressWithSilenceBefore) {
-  std::string root = scratchDir("fire");
+  ScratchTree tree("fire");
+  const std::string& root = tree.root;
   for (const char* sub : {"/bin", "/assets", "/assets/snd"}) mkdir((root + sub).c_str(), 0755);
   std::string fire = readFile(sourceDir() + "/assets/snd/fire.wav");
   ASSERT_TRUE(writeFile(root + "/assets/snd/fire.wav", fire));
@@ -86,7 +86,6 @@ TEST(SoundOutput, EachShotIsHeardAfterItsPressWithSilenceBefore) {
   keys.tap(10, SPACE).tap(25, SPACE).tap(45, SPACE);
   ASSERT_TRUE(copyFile(gameBinary(), root + "/bin/game"));
   std::vector<int16_t> s = listen(root, keys, 59, root + "/bin/game");
-  EXPECT_EQ(std::system(("rm -rf '" + root + "'").c_str()), 0);
 
   // The file's own length: its data chunk, mono 16-bit at the mixer's rate.
   size_t data = fire.find("data");
@@ -105,7 +104,8 @@ TEST(SoundOutput, EachShotIsHeardAfterItsPressWithSilenceBefore) {
 class NoSoundDevice : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(NoSoundDevice, GamePlaysSilentlyAndEndsWell) {
-  std::string dir = scratchDir("nosound");
+  ScratchTree tree("nosound");
+  const std::string& dir = tree.root;
   writeFile(dir + "/keys.txt", Keys().tap(2, SPACE).tap(10, SPACE).text);
   Launch l = scripted(30);
   l.env["SDL_AUDIODRIVER"] = GetParam();
@@ -117,9 +117,6 @@ TEST_P(NoSoundDevice, GamePlaysSilentlyAndEndsWell) {
   ASSERT_TRUE(play.load(dir + "/play.png"));
   EXPECT_EQ(readNumber(play, 0.86f, 0), 3) << "the game is in play";
   EXPECT_GT(countIn(play, {0.48f, 0.30f, 0.52f, 0.46f}, red), 0) << "a shot flies";
-  std::remove((dir + "/play.png").c_str());
-  std::remove((dir + "/keys.txt").c_str());
-  rmdir(dir.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, NoSoundDevice, ::testing::Values("alsa", "nosuchdriver"));

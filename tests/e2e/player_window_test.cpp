@@ -78,7 +78,8 @@ Launch realTime(int frames) {
 // taking the keyboard focus. Each is sent once the snapshot of a frame shows the game got
 // that far, and the next snapshot shows what it did.
 TEST(RealKeys, SpaceFromTheServerStartsAGameAndFiresAndEscapeEndsIt) {
-  std::string dir = scratchDir("xkeys");
+  ScratchTree tree("xkeys");
+  const std::string& dir = tree.root;
   auto snap = [&](int f) { return dir + "/" + std::to_string(f) + ".png"; };
   // After the shot's key, three looks while it still flies (its three seconds are more than
   // 30 frames even at the engine's longest step).
@@ -128,8 +129,6 @@ TEST(RealKeys, SpaceFromTheServerStartsAGameAndFiresAndEscapeEndsIt) {
     if (shotRed(p) > 0) ++seen;
   }
   EXPECT_GT(seen, 0) << "no shot in the ship's column";
-  for (int f : {TITLE, STARTED, looks[0], looks[1], looks[2]}) std::remove(snap(f).c_str());
-  rmdir(dir.c_str());
 }
 
 // Heights forced on the window from outside, and the size the game must give it: four
@@ -145,15 +144,14 @@ class WindowLock : public ::testing::TestWithParam<Forced> {};
 TEST_P(WindowLock, ForcedSizeComesBackToFourThirdsAndStays) {
   const Forced& c = GetParam();
   // Forced once the game runs its frames: its first frame sets the size it knows of.
-  std::string dir = scratchDir("lock");
+  ScratchTree tree("lock");
+  const std::string& dir = tree.root;
   Launch l = realTime(100000);
   l.env["QE_SNAPSHOT"] = "10:" + dir + "/running.png";
   Game game(l);
   std::string window = windowOf(game);
   ASSERT_FALSE(window.empty()) << describe(game.wait());
   ASSERT_TRUE(waitFor(game, [&] { return exists(dir + "/running.png"); })) << describe(game.wait());
-  std::remove((dir + "/running.png").c_str());
-  rmdir(dir.c_str());
   ASSERT_EQ(sizeOf(window).w, 1024);
   ASSERT_TRUE(shell("xdotool windowsize " + window + " " + std::to_string(c.w) + " " +
                     std::to_string(c.h)));

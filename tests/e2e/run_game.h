@@ -46,6 +46,19 @@ inline std::string scratchDir(const std::string& tag) {
   return made ? std::string(made) : std::string();
 }
 
+// Removes a scratch folder and everything in it when the test leaves, however it leaves.
+struct ScratchTree {
+  std::string root;
+  explicit ScratchTree(const std::string& tag) : root(scratchDir(tag)) {}
+  ScratchTree(const ScratchTree&) = delete;
+  ScratchTree& operator=(const ScratchTree&) = delete;
+  ~ScratchTree() {
+    if (root.empty()) return;
+    std::string cmd = "rm -rf '" + root + "'";
+    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", root.c_str());
+  }
+};
+
 inline bool writeFile(const std::string& path, const std::string& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
