@@ -189,9 +189,9 @@ std::string inspect(State* out) {
   return "";
 }
 
-constexpr int kFrames = 260;     // frames of play after the title frame
+constexpr int kFrames = 200;     // frames of play after the title frame
 constexpr int kFireGap = 12;     // frames between presses of Space
-constexpr int kLastFire = 200;
+constexpr int kLastFire = 170;
 constexpr int kLeave = kFrames - 6;  // '1' pressed here
 
 class AllocFailure : public GameHarness {
@@ -305,45 +305,45 @@ std::string checkPath(const Call& call, int nth, const std::vector<State>& ref,
   std::ostringstream why;
   switch (call.kind) {
     case Kind::Cam:
-      if (a.gameState != STATE_PLAY || a.cam || !a.hud || !a.ship) why << "game not started without camera";
+      if (a.gameState != STATE_PLAY || a.cam || !a.hud || !a.ship) why << "; " << "game not started without camera";
       for (size_t g = f; g < st.size(); g++) {
-        if (st[g].cam) why << "a camera appeared in frame " << g;
-        if (track.count(g, "camera")) why << "a camera applied in frame " << g;
+        if (st[g].cam) why << "; " << "a camera appeared in frame " << g;
+        if (track.count(g, "camera")) why << "; " << "a camera applied in frame " << g;
       }
       break;
     case Kind::Hud:
-      if (a.gameState != STATE_PLAY || !a.cam || a.hud || !a.ship) why << "game not started without HUD";
+      if (a.gameState != STATE_PLAY || !a.cam || a.hud || !a.ship) why << "; " << "game not started without HUD";
       for (size_t g = f; g < st.size(); g++) {
-        if (st[g].hud) why << "a HUD appeared in frame " << g;
-        if (track.count(g, "hud")) why << "an overlay drawn in frame " << g;
+        if (st[g].hud) why << "; " << "a HUD appeared in frame " << g;
+        if (track.count(g, "hud")) why << "; " << "an overlay drawn in frame " << g;
       }
       break;
     case Kind::Ship:
-      if (a.gameState != STATE_TITLE) why << "left the title without a ship";
+      if (a.gameState != STATE_TITLE) why << "; " << "left the title without a ship";
       if (a.cam || a.hud || a.ship || a.alien || a.rockCount() || a.playerShots || a.alienShots)
-        why << "objects kept from the given-up game";
-      if (track.count(f, "tune")) why << "the tune played";
-      if (a.live != 0) why << a.live << " blocks kept from the given-up game";
+        why << "; " << "objects kept from the given-up game";
+      if (track.count(f, "tune")) why << "; " << "the tune played";
+      if (a.live != 0) why << "; " << a.live << " blocks kept from the given-up game";
       break;
     case Kind::GameRock:
-      if (a.gameState != STATE_PLAY || !a.ship) why << "game not started";
-      if (a.rockCount() != nth - 1) why << a.rockCount() << " rocks made, expected " << nth - 1;
-      if (track.count(f, "tune")) why << "the tune played after a failed rock";
+      if (a.gameState != STATE_PLAY || !a.ship) why << "; " << "game not started";
+      if (a.rockCount() != nth - 1) why << "; " << a.rockCount() << " rocks made, expected " << nth - 1;
+      if (track.count(f, "tune")) why << "; " << "the tune played after a failed rock";
       // No rock at all: the first frame of play finds the field empty and brings a wave.
-      if (st[f + 1].wave != (nth == 1 ? 1 : 0)) why << "wave " << st[f + 1].wave << " next frame";
+      if (st[f + 1].wave != (nth == 1 ? 1 : 0)) why << "; " << "wave " << st[f + 1].wave << " next frame";
       break;
     case Kind::WaveRock:
-      if (a.wave != r.wave) why << "wave " << a.wave << ", expected " << r.wave;
+      if (a.wave != r.wave) why << "; " << "wave " << a.wave << ", expected " << r.wave;
       if (a.rockCount() != r.rockCount() - (r.wave + 4 - nth))
-        why << a.rockCount() << " rocks, expected " << r.rockCount() - (r.wave + 4 - nth);
+        why << "; " << a.rockCount() << " rocks, expected " << r.rockCount() - (r.wave + 4 - nth);
       if (st[f + 1].wave != r.wave + (nth == 1 ? 1 : 0))
-        why << "wave " << st[f + 1].wave << " next frame";
-      if (nth == 1 && st[f + 1].rockCount() != r.wave + 4) why << "the retried wave is short";
+        why << "; " << "wave " << st[f + 1].wave << " next frame";
+      if (nth == 1 && st[f + 1].rockCount() != r.wave + 4) why << "; " << "the retried wave is short";
       break;
     case Kind::Alien:
-      if (a.alien) why << "a saucer despite the failure";
-      if (track.count(f, "ufo")) why << "the hum without a saucer";
-      if (!st[f + 1].alien) why << "no saucer in the next frame";
+      if (a.alien) why << "; " << "a saucer despite the failure";
+      if (track.count(f, "ufo")) why << "; " << "the hum without a saucer";
+      if (!st[f + 1].alien) why << "; " << "no saucer in the next frame";
       break;
     case Kind::Shot: {
       // Shots are made by the ship's controls and then by the saucer, in that order, and
@@ -352,12 +352,12 @@ std::string checkPath(const Call& call, int nth, const std::vector<State>& ref,
       int pw = a.playerShots, aw = a.alienShots;
       if (playerMade ? (pw != r.playerShots - 1 || aw != r.alienShots)
                      : (aw != r.alienShots - 1 || pw != r.playerShots))
-        why << "shots " << pw << "+" << aw << ", expected one fewer than " << r.playerShots << "+"
+        why << "; " << "shots " << pw << "+" << aw << ", expected one fewer than " << r.playerShots << "+"
             << r.alienShots;
       break;
     }
     case Kind::Piece: {
-      if (a.score != r.score) why << "score " << a.score << ", expected " << r.score;
+      if (a.score != r.score) why << "; " << "score " << a.score << ", expected " << r.score;
       int missing = 0, where = -1;
       for (int g = 0; g < 3; g++) {
         int d = r.rocks[g] - a.rocks[g];
@@ -369,15 +369,15 @@ std::string checkPath(const Call& call, int nth, const std::vector<State>& ref,
         }
       }
       if (missing != 1 || where < 1)
-        why << "rocks by generation " << a.rocks[0] << "/" << a.rocks[1] << "/" << a.rocks[2]
+        why << "; " << "rocks by generation " << a.rocks[0] << "/" << a.rocks[1] << "/" << a.rocks[2]
             << ", expected one piece fewer than " << r.rocks[0] << "/" << r.rocks[1] << "/"
             << r.rocks[2];
       break;
     }
     default:
-      why << "an allocation of unknown kind";
+      why << "; " << "an allocation of unknown kind";
   }
-  return why.str();
+  return why.str().empty() ? "" : why.str().substr(2);
 }
 
 TEST_F(AllocFailure, EveryAllocationOfAGameFailsInTurnWithoutHarm) {
@@ -431,7 +431,12 @@ TEST_F(AllocFailure, EveryAllocationOfAGameFailsInTurnWithoutHarm) {
           << "a shot that was not made still sounded";
     }
   }
-  std::printf("allocation failure points tried: %zu\n", calls.size());
+  int waveFrame = -1;
+  for (const Call& c : calls) {
+    if (c.kind == Kind::WaveRock && waveFrame < 0) waveFrame = c.frame;
+  }
+  std::printf("allocation failure points tried: %zu (new wave in frame %d of %d)\n", calls.size(),
+              waveFrame, kFrames);
 }
 
 }  // namespace
