@@ -50,6 +50,7 @@ struct {
   long frame = 0;            // frames whose frame functions have run
   bool picturePending = false;  // a drawn frame waits to be presented
   bool dragging = false;
+  bool escapeHeldAtFocus = false;  // held when the window got the keyboard: not a press
   bool settingFailed = false;   // a setting could not be honoured: the run must not pass
 } loop;
 
@@ -64,7 +65,10 @@ void presentPrevious() {
 void keyEvent(const SDL_KeyboardEvent& key, bool& quit) {
   if (key.repeat) return;
   bool down = key.type == SDL_KEYDOWN;
-  if (down && key.keysym.scancode == SDL_SCANCODE_ESCAPE) quit = true;
+  if (key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
+    if (down && !loop.escapeHeldAtFocus) quit = true;
+    if (!down) loop.escapeHeldAtFocus = false;
+  }
   int button = qei::inputButtonForScancode(key.keysym.scancode);
   if (button >= 0) qei::inputButtonEvent(button, down);
 }
@@ -76,6 +80,13 @@ bool takeEvents() {
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT: quit = true; break;
+      case SDL_WINDOWEVENT:
+        // SDL reports keys already down when the focus arrives as fresh presses; an Escape
+        // held from before (another program's, a stuck key) must not end the game.
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+          loop.escapeHeldAtFocus = SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_ESCAPE] != 0;
+        }
+        break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: keyEvent(e.key, quit); break;
       case SDL_MOUSEBUTTONDOWN:
@@ -240,6 +251,7 @@ int qeStartup(const QeOptions& options, int argc, char** argv) {
   loop.frame = 0;
   loop.picturePending = false;
   loop.dragging = false;
+  loop.escapeHeldAtFocus = false;
   loop.started = true;
   return 0;
 }
