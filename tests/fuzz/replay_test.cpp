@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ struct Kind {
   const char* folder;
   Path path;
 };
+
+void PrintTo(const Kind& kind, std::ostream* os) { *os << kind.folder; }
 
 class FuzzReplay : public ::testing::TestWithParam<Kind> {
  protected:
