@@ -14,7 +14,6 @@
 #include <string>
 
 #include "engine/binding.h"
-#include "math/random.h"
 #include "shell/shell.h"
 #include "world/game_data.h"
 #include "world/world_object.h"
