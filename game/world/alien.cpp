@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include "world/game_data.h"
+#include "world/motion.h"
 #include "world/shot.h"
 
 namespace {
@@ -34,13 +35,6 @@ const int alienFaces[] = {
 // Copies only across the z edges: crossing an x edge ends the saucer.
 const Vec3 copyOffsets[2] = {{0, 0, -20}, {0, 0, 20}};
 
-void drawAlienAt(const Mat12* pose, const Mesh* mesh) {
-  glPushMatrix();
-  qeGLM12f(pose->data());
-  qeDrawFaces(mesh->verts, mesh->faces, mesh->faceCount);
-  glPopMatrix();
-}
-
 }  // namespace
 
 const Mesh alienMesh = {8, 6, alienVerts, alienFaces};
@@ -63,26 +57,13 @@ Alien::Alien() {
   mesh = &alienMesh;
   spin.set(3, 3, 3);
 
-  Vec3 scaleVec(0.4f, 0.4f, 0.4f);
-  Mat9 scaleMat;
-  scaleMat.setScale(&scaleVec);
-  pose.m.mul(&scaleMat);
+  scaleOrientation(&pose, 0.4f);
 }
 
 void Alien::update() {
-  float t = qeTimeFrame();
-  float dt = t - stamp;
-  stamp = t;
-
-  Vec3 step;
-  velocity.scaleInto(&step, dt);
-  pose.t.add(&step);
-
-  Vec3 angles;
-  spin.scaleInto(&angles, dt);
-  Mat9 rvel;
-  rvel.setEuler(&angles);
-  pose.m.mul(&rvel);
+  float dt = takeTimeStep(&stamp);
+  drift(&pose, &velocity, dt);
+  tumble(&pose, &spin, dt);
 
   // The time past half a second is dropped, not carried into the next gap.
   fireTimer += dt;
@@ -111,12 +92,7 @@ void Alien::fire() {
 
 void Alien::draw() {
   glColor3f(0, 1, 0);
-  drawAlienAt(&pose, mesh);
-  for (const Vec3& offset : copyOffsets) {
-    Mat12 trsMat = pose;
-    trsMat.t.add(&offset);
-    drawAlienAt(&trsMat, mesh);
-  }
+  drawWithCopies(mesh, &pose, copyOffsets, 2);
 }
 
 void Alien::destroy() {

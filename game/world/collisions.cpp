@@ -165,16 +165,8 @@ void shipLost() {
   qeSndPlay("boom");
   gameData.lives -= 1;
 
-  // Back at the centre as built: scaled to 0.4 and pointing up the screen, at rest.
-  ship->pose.setIdentity();
-  Vec3 scaleVec(0.4f, 0.4f, 0.4f);
-  Mat9 scaleMat;
-  scaleMat.setScale(&scaleVec);
-  ship->pose.m.mul(&scaleMat);
-  Vec3 rotVec(0.0f, 1.5707964f, 0.0f);
-  Mat9 rotMat;
-  rotMat.setEuler(&rotVec);
-  ship->pose.m.mul(&rotMat);
+  // Back at the centre as built, at rest.
+  ship->resetPose();
   ship->velocity.set(0.0f, 0.0f, 0.0f);
 
   ship->invulnerable = true;

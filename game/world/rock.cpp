@@ -5,6 +5,7 @@
 
 #include "math/random.h"
 #include "world/game_data.h"
+#include "world/motion.h"
 #include "world/ship.h"
 
 namespace {
@@ -78,19 +79,6 @@ const int rockFaces[] = {
     3, 32, 33, 37,  3, 33, 34, 37,  3, 34, 35, 37,  3, 35, 27, 37,
 };
 
-// One field width away in every direction, so a rock crossing an edge shows on both sides.
-const Vec3 copyOffsets[8] = {
-    {-20, 0, 0},   {20, 0, 0},   {0, 0, -20},  {0, 0, 20},
-    {-20, 0, -20}, {20, 0, -20}, {-20, 0, 20}, {20, 0, 20},
-};
-
-void scaleOrientation(Mat12* pose, float s) {
-  Vec3 scaleVec(s, s, s);
-  Mat9 scaleMat;
-  scaleMat.setScale(&scaleVec);
-  pose->m.mul(&scaleMat);
-}
-
 // A speed drawn from [minSpeed, maxSpeed] on a heading drawn from the full circle.
 Vec3 randomVelocity(float minSpeed, float maxSpeed) {
   float s = qeRandMinMaxf(minSpeed, maxSpeed);
@@ -98,13 +86,6 @@ Vec3 randomVelocity(float minSpeed, float maxSpeed) {
   float sinH;
   float cosH = MathCosSinf(h, &sinH);
   return Vec3(s * cosH, 0, s * sinH);
-}
-
-void drawRockAt(const Mat12* pose) {
-  glPushMatrix();
-  qeGLM12f(pose->data());
-  qeDrawFaces(rockMesh.verts, rockMesh.faces, rockMesh.faceCount);
-  glPopMatrix();
 }
 
 }  // namespace
@@ -137,30 +118,15 @@ void Rock::init() {
 }
 
 void Rock::update() {
-  float t = qeTimeFrame();
-  float dt = t - stamp;
-  stamp = t;
-
-  Vec3 step;
-  velocity.scaleInto(&step, dt);
-  pose.t.add(&step);
-
-  // Turning on the right keeps the turn about the rock's own axes and leaves its scale alone.
-  Vec3 angles;
-  spin.scaleInto(&angles, dt);
-  Mat9 rvel;
-  rvel.setEuler(&angles);
-  pose.m.mul(&rvel);
+  float dt = takeTimeStep(&stamp);
+  drift(&pose, &velocity, dt);
+  tumble(&pose, &spin, dt);
 }
 
 void Rock::draw() {
   glColor3f(0.8f, 0.8f, 0.8f);
-  drawRockAt(&pose);
-  for (const Vec3& offset : copyOffsets) {
-    Mat12 trsMat = pose;
-    trsMat.t.add(&offset);
-    drawRockAt(&trsMat);
-  }
+  // Every rock is drawn nine times, whether or not a copy can be seen.
+  drawWithCopies(&rockMesh, &pose, wrapOffsets, 8);
 }
 
 void Rock::destroy() {

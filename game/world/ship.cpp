@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include "world/game_data.h"
+#include "world/motion.h"
 #include "world/shot.h"
 
 namespace {
@@ -25,22 +26,9 @@ const int shipFaces[] = {
     3, 3, 4, 5,     // top
 };
 
-// One field width away in every direction, so a ship at an edge shows on the opposite one too.
-const Vec3 copyOffsets[8] = {
-    {-20, 0, 0},   {20, 0, 0},   {0, 0, -20},  {0, 0, 20},
-    {-20, 0, -20}, {20, 0, -20}, {-20, 0, 20}, {20, 0, 20},
-};
-
 const float turnRate = 150.0f / 180.0f * 3.1415927f;  // radians per second
 
 bool held(uint32_t word) { return (word & 1) != 0; }
-
-void drawShipAt(const Mat12* pose) {
-  glPushMatrix();
-  qeGLM12f(pose->data());
-  qeDrawFaces(shipMesh.verts, shipMesh.faces, shipMesh.faceCount);
-  glPopMatrix();
-}
 
 }  // namespace
 
@@ -48,15 +36,14 @@ const Mesh shipMesh = {6, 4, shipVerts, shipFaces};
 
 Ship::Ship() {
   stamp = qeTimeFrame();
-  pose.setIdentity();
+  resetPose();
   velocity.set(0, 0, 0);
   mesh = &shipMesh;
+}
 
-  Vec3 scaleVec(0.4f, 0.4f, 0.4f);
-  Mat9 scaleMat;
-  scaleMat.setScale(&scaleVec);
-  pose.m.mul(&scaleMat);
-
+void Ship::resetPose() {
+  pose.setIdentity();
+  scaleOrientation(&pose, 0.4f);
   // The mesh's nose is local +x; a quarter turn about y points it up the screen (-z).
   Vec3 rotVec(0, 1.5707964f, 0);
   Mat9 rotMat;
@@ -68,8 +55,7 @@ int Ship::control() {
   uint32_t key[5] = {0, qeInpButton(QE_BTN_UP), qeInpButton(QE_BTN_DOWN),
                      qeInpButton(QE_BTN_LEFT), qeInpButton(QE_BTN_RIGHT)};
 
-  float dt = qeTimeFrame() - stamp;
-  stamp = qeTimeFrame();
+  float dt = takeTimeStep(&stamp);
 
   invulnerableTime -= dt;
   if (invulnerableTime < 0) invulnerable = false;
@@ -87,9 +73,7 @@ int Ship::control() {
     velocity.add(&back);
   }
 
-  Vec3 step;
-  velocity.scaleInto(&step, dt);
-  pose.t.add(&step);
+  drift(&pose, &velocity, dt);
 
   Vec3 axis(0, 1, 0);
   Mat9 rotStep;
@@ -136,12 +120,7 @@ int Ship::draw() {
   else
     glColor3f(1, 0, 0);
 
-  drawShipAt(&pose);
-  for (const Vec3& offset : copyOffsets) {
-    Mat12 trsMat = pose;
-    trsMat.t.add(&offset);
-    drawShipAt(&trsMat);
-  }
+  drawWithCopies(&shipMesh, &pose, wrapOffsets, 8);
   return 0;
 }
 

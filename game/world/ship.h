@@ -16,6 +16,7 @@ struct Ship : qe {
   float invulnerableTime;
 
   Ship();
+  void resetPose();  // at the centre, scaled to 0.4, heading up the screen
   int control();  // buttons, thrust, motion, turning, firing; once per frame of play
   void fire();
   int draw();

@@ -4,6 +4,7 @@
 #include <GL/freeglut.h>
 
 #include "world/game_data.h"
+#include "world/motion.h"
 
 Shot::Shot() {
   stamp = qeTimeFrame();
@@ -16,13 +17,9 @@ Shot::Shot() {
 }
 
 int Shot::update() {
-  float dt = qeTimeFrame() - stamp;
-  stamp = qeTimeFrame();
-
+  float dt = takeTimeStep(&stamp);
   prevPos = pose.t;  // the collision pass tests the step from here to the new position
-  Vec3 step;
-  velocity.scaleInto(&step, dt);
-  pose.t.add(&step);
+  drift(&pose, &velocity, dt);
 
   // Exactly 0 left is still alive: the shot gets one more frame.
   life -= dt;
