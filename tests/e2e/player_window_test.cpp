@@ -79,56 +79,65 @@ Launch realTime(int frames) {
 // that far, and the next snapshot shows what it did.
 TEST(RealKeys, SpaceFromTheServerStartsAGameAndFiresAndEscapeEndsIt) {
   ScratchTree tree("xkeys");
-  const std::string& dir = tree.root;
-  auto snap = [&](int f) { return dir + "/" + std::to_string(f) + ".png"; };
-  // After the shot's key, three looks while it still flies (its three seconds are more than
-  // 30 frames even at the engine's longest step).
-  constexpr int TITLE = 30, STARTED = 120, SAFETY = 3000;
-  const std::vector<int> looks = {STARTED + 10, STARTED + 20, STARTED + 30};
+  auto snap = [&](int f) { return tree.root + "/" + std::to_string(f) + ".png"; };
+  // A snapshot every few frames is the test's clock: a key is held down until two more have
+  // been drawn, so some frame surely reads it held (the game reads the keys held at its
+  // frame), as a finger would hold it.
+  constexpr int FIRST = 20, EVERY = 4, LAST = 240, SAFETY = 3000;
   Launch l = realTime(SAFETY);
-  for (int f : {TITLE, STARTED, looks[0], looks[1], looks[2], SAFETY}) {
-    std::string& v = l.env["QE_SNAPSHOT"];
-    v += (v.empty() ? "" : ",") + std::to_string(f) + ":" + snap(f);
-  }
+  std::string& snaps = l.env["QE_SNAPSHOT"];
+  for (int f = FIRST; f <= LAST; f += EVERY) snaps += std::to_string(f) + ":" + snap(f) + ",";
+  snaps += std::to_string(SAFETY) + ":" + snap(SAFETY);
   Game game(l);
   std::string window = windowOf(game);
   ASSERT_FALSE(window.empty()) << describe(game.wait());
-  // Held for a tenth of a second, as a finger would: the game reads keys held at its frame.
-  auto key = [&](const char* name) {
-    bool down = shell("xdotool keydown --window " + window + " " + name);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return shell("xdotool keyup --window " + window + " " + name) && down;
+  auto latest = [&] {
+    int f = FIRST - EVERY;
+    while (f + EVERY <= LAST && exists(snap(f + EVERY))) f += EVERY;
+    return f;
+  };
+  auto drawn = [&](int f) { return f <= LAST && waitFor(game, [&] { return exists(snap(f)); }); };
+  // The latest snapshot once the key is up; the key was read as held by then.
+  auto press = [&](const char* name) {
+    if (!shell("xdotool keydown --window " + window + " " + name)) return -1;
+    bool held = drawn(latest() + 2 * EVERY);
+    if (!shell("xdotool keyup --window " + window + " " + name) || !held) return -1;
+    return latest();
   };
 
-  ASSERT_TRUE(waitFor(game, [&] { return exists(snap(TITLE)); })) << describe(game.wait());
-  ASSERT_TRUE(key("space"));
-  ASSERT_TRUE(waitFor(game, [&] { return exists(snap(STARTED)); })) << describe(game.wait());
-  ASSERT_TRUE(key("space"));
-  ASSERT_TRUE(waitFor(game, [&] { return exists(snap(looks.back())); })) << describe(game.wait());
+  ASSERT_TRUE(drawn(FIRST)) << describe(game.wait());
+  int started = press("space");
+  ASSERT_GT(started, 0) << describe(game.wait());
+  ASSERT_TRUE(drawn(started + 2 * EVERY));
+  int beforeFire = latest();
+  int fired = press("space");
+  ASSERT_GT(fired, 0) << describe(game.wait());
+  ASSERT_TRUE(drawn(fired + 2 * EVERY));
   // Escape acts as it goes down; the window may be gone before it comes up.
   ASSERT_TRUE(shell("xdotool keydown --window " + window + " Escape"));
   const Result& r = game.wait();
   EXPECT_EQ(r.status, 0) << describe(r);
   EXPECT_FALSE(exists(snap(SAFETY))) << "Escape did not end the game";
 
-  Picture title, started;
-  ASSERT_TRUE(title.load(snap(TITLE)) && started.load(snap(STARTED)));
+  Picture title, play;
+  ASSERT_TRUE(title.load(snap(FIRST)) && play.load(snap(beforeFire)));
   EXPECT_EQ(readNumber(title, 0.86f, 0), -1) << "no game before the key";
-  EXPECT_EQ(readNumber(started, 0.86f, 0), 3) << "a game in play";
+  EXPECT_EQ(readNumber(play, 0.86f, 0), 3) << "a game in play at frame " << beforeFire;
   // The shot flies straight up from the ship's nose, and past the top edge it comes in at the
-  // bottom: in the ship's column, away from the ship, wherever the key's timing put it.
+  // bottom: in the ship's column, away from the ship, wherever the key's timing put it. Its
+  // three seconds outlast these frames even at the engine's longest step.
   auto shotRed = [](const Picture& p) {
     return countIn(p, {0.48f, 0.065f, 0.52f, 0.46f}, red) +
            countIn(p, {0.48f, 0.54f, 0.52f, 0.935f}, red);
   };
-  EXPECT_EQ(shotRed(started), 0);
+  EXPECT_EQ(shotRed(play), 0);
   int seen = 0;
-  for (int f : looks) {
+  for (int f = fired; f <= fired + 2 * EVERY; f += EVERY) {
     Picture p;
-    ASSERT_TRUE(p.load(snap(f)));
+    ASSERT_TRUE(p.load(snap(f))) << f;
     if (shotRed(p) > 0) ++seen;
   }
-  EXPECT_GT(seen, 0) << "no shot in the ship's column";
+  EXPECT_GT(seen, 0) << "no shot in the ship's column after frame " << fired;
 }
 
 // Heights forced on the window from outside, and the size the game must give it: four

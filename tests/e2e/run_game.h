@@ -190,9 +190,22 @@ class Game {
   Result result_;
 };
 
+// The leak checker itself can fall over while it stops the program's threads at exit (its
+// tracer takes a fault on a busy machine); that says nothing about the program, so such a run
+// is made again, once.
+inline bool leakCheckerFailed(const Result& r) {
+  return r.err.find("LeakSanitizer has encountered a fatal error") != std::string::npos &&
+         r.err.find("ERROR: LeakSanitizer: detected memory leaks") == std::string::npos;
+}
+
 inline Result run(const Launch& launch) {
-  Game g(launch);
-  return g.wait();
+  Result r;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    Game g(launch);
+    r = g.wait();
+    if (!leakCheckerFailed(r)) break;
+  }
+  return r;
 }
 
 // Everything of note a run says: its status, the end of its error output.
