@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gl_session.h"
+#include "scratch_files.h"
 
 namespace {
 
@@ -36,26 +37,6 @@ Bytes tga(int type, int w, int h, int depth, int descriptor, const Bytes& body, 
              static_cast<uint8_t>(descriptor)};
   b.insert(b.end(), body.begin(), body.end());
   return b;
-}
-
-std::string writeFile(const std::string& name, const Bytes& bytes) {
-  // CTest runs tests in parallel processes: keep each process to its own files, and
-  // take them away when it ends.
-  static struct Written {
-    std::vector<std::string> paths;
-    ~Written() {
-      for (const auto& p : paths) std::remove(p.c_str());
-    }
-  } written;
-  std::string path =
-      ::testing::TempDir() + "images_test_" + std::to_string(getpid()) + "_" + name;
-  written.paths.push_back(path);
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f) {
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
-  return path;
 }
 
 GLint boundTexture() {
@@ -104,7 +85,7 @@ TEST_F(ImagesTest, DecodesUprightWithLinearClampedTexture) {
   for (const Decodes& c : decodingCases()) {
     SCOPED_TRACE(c.name);
     std::string name = std::string("decode ") + c.name;
-    ASSERT_GE(qeImgNew(name.c_str(), 0, writeFile(name, c.file).c_str()), 0);
+    ASSERT_GE(qeImgNew(name.c_str(), 0, writeScratchFile(name, c.file).c_str()), 0);
     ASSERT_EQ(qeTexBind(name.c_str()), 0);
     GLint w = 0, h = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
@@ -129,8 +110,8 @@ TEST_F(ImagesTest, DecodesUprightWithLinearClampedTexture) {
 }
 
 TEST_F(ImagesTest, TextureIsMadeOnceAndReplacedWithItsName) {
-  std::string red = writeFile("red.tga", tga(2, 1, 1, 24, 0, {0, 0, 255}));
-  std::string blue = writeFile("blue.tga", tga(2, 1, 1, 24, 0, {255, 0, 0}));
+  std::string red = writeScratchFile("red.tga", tga(2, 1, 1, 24, 0, {0, 0, 255}));
+  std::string blue = writeScratchFile("blue.tga", tga(2, 1, 1, 24, 0, {255, 0, 0}));
   ASSERT_GE(qeImgNew("swap", 0, red.c_str()), 0);
   ASSERT_EQ(qeTexBind("swap"), 0);
   GLint first = boundTexture();
@@ -148,7 +129,7 @@ TEST_F(ImagesTest, TextureIsMadeOnceAndReplacedWithItsName) {
 }
 
 TEST_F(ImagesTest, RelativePathIsStillFoundAfterTheWorkingFolderChanges) {
-  std::string path = writeFile("relative.tga", tga(2, 1, 1, 24, 0, {1, 2, 3}));
+  std::string path = writeScratchFile("relative.tga", tga(2, 1, 1, 24, 0, {1, 2, 3}));
   std::string folder = path.substr(0, path.rfind('/')), file = path.substr(path.rfind('/') + 1);
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
@@ -163,7 +144,7 @@ TEST_F(ImagesTest, MissingFileAndUnknownNameFail) {
   EXPECT_LT(qeImgNew("missing", 0, "../assets/img/no-such-image.tga"), 0);
   EXPECT_LT(qeImgNew(nullptr, 0, "x.tga"), 0);
   EXPECT_LT(qeImgNew("nopath", 0, nullptr), 0);
-  std::string ok = writeFile("ok.tga", tga(2, 1, 1, 24, 0, {1, 2, 3}));
+  std::string ok = writeScratchFile("ok.tga", tga(2, 1, 1, 24, 0, {1, 2, 3}));
   ASSERT_GE(qeImgNew("ok", 0, ok.c_str()), 0);
   ASSERT_EQ(qeTexBind("ok"), 0);
   EXPECT_LT(qeTexBind("missing"), 0);
@@ -196,12 +177,12 @@ TEST_F(ImagesTest, BrokenFilesAreRefusedOnceWithoutDecoding) {
       {"run-length runs past the picture", tga(10, 2, 2, 24, 0, {0x85, 1, 2, 3})},
   };
   int filesBefore = qei::openFileCount();
-  std::string ok = writeFile("ok2.tga", tga(2, 1, 1, 24, 0, {1, 2, 3}));
+  std::string ok = writeScratchFile("ok2.tga", tga(2, 1, 1, 24, 0, {1, 2, 3}));
   ASSERT_GE(qeImgNew("ok-for-refusal", 0, ok.c_str()), 0);
   for (const Refused& c : cases) {
     SCOPED_TRACE(c.name);
     std::string name = std::string("bad ") + c.name;
-    ASSERT_GE(qeImgNew(name.c_str(), 0, writeFile(name, c.file).c_str()), 0);
+    ASSERT_GE(qeImgNew(name.c_str(), 0, writeScratchFile(name, c.file).c_str()), 0);
     ASSERT_EQ(qeTexBind("ok-for-refusal"), 0);  // a failure must unbind what was bound
     ASSERT_NE(boundTexture(), 0);
 
@@ -219,7 +200,7 @@ TEST_F(ImagesTest, BrokenFilesAreRefusedOnceWithoutDecoding) {
 }
 
 TEST_F(ImagesTest, ShutdownForgetsImagesAndTheirTextures) {
-  std::string path = writeFile("gone.tga", tga(2, 1, 1, 24, 0, {1, 2, 3}));
+  std::string path = writeScratchFile("gone.tga", tga(2, 1, 1, 24, 0, {1, 2, 3}));
   ASSERT_GE(qeImgNew("gone", 0, path.c_str()), 0);
   ASSERT_EQ(qeTexBind("gone"), 0);
   GLint tex = boundTexture();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "scratch_files.h"
 #include "internal.h"
 #include "qe.h"
 
@@ -45,26 +46,6 @@ std::vector<uint8_t> toneWav(int ms, int rate = 44100) {
   return b;
 }
 
-std::string writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-  // CTest runs tests in parallel processes: keep each process to its own files, and
-  // take them away when it ends.
-  static struct Written {
-    std::vector<std::string> paths;
-    ~Written() {
-      for (const auto& p : paths) std::remove(p.c_str());
-    }
-  } written;
-  std::string path =
-      ::testing::TempDir() + "sound_test_" + std::to_string(getpid()) + "_" + name;
-  written.paths.push_back(path);
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f) {
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
-  return path;
-}
-
 bool mixerOpen() {
   int freq, ch;
   Uint16 fmt;
@@ -78,8 +59,8 @@ struct SoundTest : ::testing::Test {
     qei::soundShutdown();
     ASSERT_EQ(qei::soundStartup(), 0);
     ASSERT_TRUE(mixerOpen());
-    longTone = writeFile("long.wav", toneWav(5000));
-    shortTone = writeFile("short.wav", toneWav(40));
+    longTone = writeScratchFile("long.wav", toneWav(5000));
+    shortTone = writeScratchFile("short.wav", toneWav(40));
   }
   void TearDown() override { qei::soundShutdown(); }
 };
@@ -97,9 +78,9 @@ TEST_F(SoundTest, RegistrationNeedsADecodableFile) {
   } cases[] = {
       {"tone", 0x10, longTone, true},
       {"missing", 0x10, "../assets/snd/no-such-sound.wav", false},
-      {"garbage", 0x10, writeFile("garbage.wav", garbage), false},
-      {"empty", 0x10, writeFile("empty.wav", {}), false},
-      {"cut", 0x10, writeFile("cut.wav", cut), false},
+      {"garbage", 0x10, writeScratchFile("garbage.wav", garbage), false},
+      {"empty", 0x10, writeScratchFile("empty.wav", {}), false},
+      {"cut", 0x10, writeScratchFile("cut.wav", cut), false},
       {"stop all", QE_SND_COMMAND, "stopall", true},
       {"unknown command", QE_SND_COMMAND, "explode", false},
   };
@@ -228,7 +209,7 @@ long loudSamples(const std::string& path, long from, long to) {
 }
 
 TEST_F(SoundTest, PlayedSoundReachesTheDeviceAndStopSilencesIt) {
-  std::string out = writeFile("disk.raw", {});
+  std::string out = writeScratchFile("disk.raw", {});
   DriverScope scope("disk", out.c_str());
   ASSERT_EQ(qei::soundStartup(), 0);
   ASSERT_EQ(qeSndNew("tone", 0x100000 | 0x10, 0, shortTone.c_str()), 0);

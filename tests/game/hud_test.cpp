@@ -124,7 +124,7 @@ TEST_F(HudPicture, ShieldNoticeShowsExactlyWhileShielded) {
 
 TEST_F(HudPicture, MissingImageLeavesAWhiteQuad) {
   // A registered name whose file is broken cannot be bound; the quad is drawn untextured.
-  std::string broken = rules::scratchPath("broken.tga");
+  std::string broken = scratchPath("broken.tga");
   if (FILE* f = std::fopen(broken.c_str(), "wb")) {
     std::fputs("not a picture", f);
     std::fclose(f);

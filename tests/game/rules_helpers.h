@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include "harness.h"
+#include "scratch_files.h"
 #include "world/alien.h"
 #include "world/rock.h"
 #include "world/ship.h"
@@ -24,10 +24,6 @@
 
 namespace rules {
 
-// A scratch file of this test process: CTest runs many test processes side by side.
-inline std::string scratchPath(const std::string& name) {
-  return ::testing::TempDir() + "rules_" + std::to_string(getpid()) + "_" + name;
-}
 
 // ---- the field -----------------------------------------------------------------------------
 
