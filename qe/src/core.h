@@ -25,6 +25,10 @@ struct Settings {
   std::vector<ScriptedButton> input;  // in frame order, file order within a frame
   std::vector<Snapshot> snapshots;
   long exitAfter = -1;                // frames to run; negative: until closed
+  std::string recordPath;             // QE_RECORD: where the session is written; empty: none
+  bool replay = false;                // QE_REPLAY was given: steps and buttons come from it
+  std::vector<double> replaySteps;    // seconds of frame 1, 2, ...
+  std::vector<ScriptedButton> replayInput;  // in frame order, file order within a frame
 };
 // Reads the QE_* settings through env (getenv in the program). 0 on success; negative with a
 // one-line message in error when a setting is malformed.
@@ -44,6 +48,8 @@ void timeStart();          // frame time 0, no previous frame, pacing configured
 void timeNextFrame();      // advances frame time and delta for the frame about to run
 void timeWaitFrame();      // waits to the next 60 Hz deadline (unless vsync or fixed step paces)
 double timeNow();          // monotonic seconds
+void timeStepNext(double s);  // the next frame advances by exactly s seconds (a replayed step)
+double timeDeltaExact();   // this frame's step at full precision (what a recording keeps)
 
 // ---- views.cpp ----
 void viewsDefaultCamera(int width, int height);  // perspective orbit camera around the origin
@@ -56,5 +62,22 @@ bool debuggerAttached();   // a tracer is attached to this process right now
 
 // ---- input.cpp ----
 void inputReset();         // every word zero, nothing held (start-up and shutdown)
+
+// ---- replay.cpp ----
+// Reads a session file written by recordOpen into the replay fields of out.
+int replayRead(const char* path, Settings& out, std::string& error);
+int recordOpen(const std::string& path, std::string& error);  // negative: cannot write
+int recordStep(double seconds);  // ends the frame: its buttons, then its step; negative: failed
+void recordClose();
+// Starts or ends a replay (the loop does both). While one runs only its own buttons count.
+void replayBegin(bool on);
+void replayFeed(int button, bool down);  // a recorded button, through the input path
+// Every button event passes here first: noted while recording; false when it must be dropped.
+bool replayButtonEvent(int button, bool down);
+
+// ---- sound.cpp ----
+unsigned soundDeviceId();     // the mixer's output device; 0 when not known
+// An output device went away: reopen on the default device (or silent), loops carrying on.
+void soundDeviceRemoved(unsigned device);
 
 }  // namespace qei

@@ -49,6 +49,7 @@ namespace qei {
 
 void inputButtonEvent(int button, bool down) {
   if (button < 0 || button >= QE_BTN_COUNT) return;
+  if (!replayButtonEvent(button, down)) return;  // noted by a recording; a replay steers alone
   Button& b = buttons[button];
   if (down) {
     // A second key of the same button (both Enter keys) does not press it again.

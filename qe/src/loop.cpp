@@ -99,6 +99,9 @@ bool takeEvents() {
       case SDL_MOUSEWHEEL:
         qei::viewsMouseWheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
         break;
+      case SDL_AUDIODEVICEREMOVED:
+        if (!e.adevice.iscapture) qei::soundDeviceRemoved(e.adevice.which);
+        break;
       default: break;
     }
   }
@@ -106,12 +109,30 @@ bool takeEvents() {
   return !quit;
 }
 
-// Step 3: scripted buttons of this frame, through the same path as keys.
+// Step 3: scripted (or replayed) buttons of this frame, through the same path as keys.
 void applyScriptedInput(long frame) {
-  const std::vector<qei::ScriptedButton>& input = loop.settings.input;
+  bool replay = loop.settings.replay;
+  const std::vector<qei::ScriptedButton>& input =
+      replay ? loop.settings.replayInput : loop.settings.input;
   while (loop.nextInput < input.size() && input[loop.nextInput].frame <= frame) {
     const qei::ScriptedButton& b = input[loop.nextInput++];
-    qei::inputButtonEvent(b.button, b.down);
+    if (replay) {
+      qei::replayFeed(b.button, b.down);
+    } else {
+      qei::inputButtonEvent(b.button, b.down);
+    }
+  }
+}
+
+// A replay sets each frame's step; a recording writes it down once the clock has taken it.
+void stepFrameTime() {
+  if (loop.settings.replay) qei::timeStepNext(loop.settings.replaySteps[loop.frame]);
+  qei::timeNextFrame();
+  if (qei::recordStep(qei::timeDeltaExact()) < 0) {
+    std::fprintf(stderr, "game: QE_RECORD: cannot write '%s'\n",
+                 loop.settings.recordPath.c_str());
+    qei::recordClose();
+    loop.settingFailed = true;
   }
 }
 
@@ -184,6 +205,8 @@ void writeSnapshots(long frame) {
 }
 
 bool exitAfterReached() {
+  if (loop.settings.replay && loop.frame >= static_cast<long>(loop.settings.replaySteps.size()))
+    return true;
   return loop.settings.exitAfter >= 0 && loop.frame >= loop.settings.exitAfter;
 }
 
@@ -242,6 +265,16 @@ int qeStartup(const QeOptions& options, int argc, char** argv) {
     SDL_Quit();
     return -1;
   }
+  if (!loop.settings.recordPath.empty()) {
+    std::string error;
+    if (qei::recordOpen(loop.settings.recordPath, error) < 0) {
+      std::fprintf(stderr, "game: %s\n", error.c_str());
+      qei::windowClose();
+      SDL_Quit();
+      return -2;
+    }
+  }
+  qei::replayBegin(loop.settings.replay);
   qei::soundStartup();
   qei::inputReset();
   qei::viewsReset();
@@ -262,7 +295,7 @@ int qeFrameRun() {
   presentPrevious();
   if (!takeEvents()) return 1;
   applyScriptedInput(loop.frame + 1);
-  qei::timeNextFrame();
+  stepFrameTime();
   prepareFrame();
   runFrameFunctions();
   qei::consoleDraw();
@@ -287,6 +320,8 @@ void qeShutdown() {
   qei::consoleShutdown();
   qei::windowClose();
   SDL_Quit();
+  qei::recordClose();
+  qei::replayBegin(false);
   loop.frameFns.clear();
   loop.settings = qei::Settings();
   qei::inputReset();

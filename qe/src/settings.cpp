@@ -110,13 +110,26 @@ int settingsRead(EnvFn env, Settings& out, std::string& error) {
   if (const char* v = env("QE_INPUT")) {
     if (readInput(v, out.input, error) < 0) return -1;
   }
+  if (const char* v = env("QE_RECORD")) {
+    if (!*v) return fail(error, "QE_RECORD: no file named");
+    out.recordPath = v;
+  }
+  if (const char* v = env("QE_REPLAY")) {
+    if (replayRead(v, out, error) < 0) return -1;
+  }
   if (const char* v = env("QE_SNAPSHOT")) {
     if (readSnapshots(v, out.snapshots, error) < 0) return -1;
+    long replayFrames = static_cast<long>(out.replaySteps.size());
     for (const Snapshot& s : out.snapshots) {
       // A picture that can never be taken would make the run look successful without it.
       if (out.exitAfter >= 0 && s.frame > out.exitAfter) {
         return fail(error, "QE_SNAPSHOT: frame " + std::to_string(s.frame) +
                                " comes after QE_EXIT_AFTER=" + std::to_string(out.exitAfter));
+      }
+      if (out.replay && s.frame > replayFrames) {
+        return fail(error, "QE_SNAPSHOT: frame " + std::to_string(s.frame) +
+                               " comes after the replay's last frame " +
+                               std::to_string(replayFrames));
       }
     }
   }

@@ -17,6 +17,7 @@ struct Sound {
   uint32_t flags = 0;
   int holdMs = 0;
   std::string command;         // command entries only
+  std::string path;            // resolved file, to load again on another device
   Mix_Chunk* chunk = nullptr;  // null while the mixer is closed, and for commands
   ~Sound() {
     if (chunk) Mix_FreeChunk(chunk);  // also halts any channel still playing it
@@ -33,6 +34,7 @@ std::vector<std::unique_ptr<Sound>> sounds;
 ChannelUse channels[QE_SND_CHANNELS];
 bool audioInit = false;  // our SDL audio subsystem reference
 bool mixerOpen = false;
+SDL_AudioDeviceID deviceId = 0;  // the mixer's output device, 0 when not known
 
 Sound* find(const char* name) {
   for (auto& s : sounds)
@@ -50,6 +52,29 @@ bool openMixer() {
   }
   Mix_AllocateChannels(QE_SND_CHANNELS);
   return true;
+}
+
+// The mixer keeps its device id to itself; it is the one output device this process has open
+// (ids count from 2, 1 being the old single-device interface), and it is running.
+SDL_AudioDeviceID findMixerDevice() {
+  for (SDL_AudioDeviceID id = 1; id < 64; ++id) {
+    if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) return id;
+  }
+  return 0;
+}
+
+// The default device, or when none will open the dummy driver, which consumes samples
+// silently so the game plays the same.
+bool openAnyMixer() {
+  bool ok = openMixer();
+  if (!ok) {
+    qePrintf("sound: %s; running silent\n", SDL_GetError());
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    ok = openMixer();
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  }
+  deviceId = ok ? findMixerDevice() : 0;
+  return ok;
 }
 
 void forgetChannelsOf(const Sound* s) {
@@ -106,6 +131,7 @@ int qeSndNew(const char* name, uint32_t flags, int holdMs, const char* path) {
   } else {
     char resolved[4096];
     if (qeFileResolve(path, resolved, sizeof resolved) < 0) return -1;
+    entry->path = resolved;
     if (mixerOpen) {
       entry->chunk = Mix_LoadWAV(resolved);
       if (!entry->chunk) return -1;
@@ -154,15 +180,43 @@ namespace qei {
 
 int soundStartup() {
   if (mixerOpen) return 0;
-  mixerOpen = openMixer();
-  if (!mixerOpen) {
-    // No device (or a driver that will not start): the dummy driver consumes samples silently.
-    qePrintf("sound: %s; running silent\n", SDL_GetError());
-    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-    mixerOpen = openMixer();
-    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-  }
+  mixerOpen = openAnyMixer();
   return 0;
+}
+
+unsigned soundDeviceId() { return deviceId; }
+
+void soundDeviceRemoved(unsigned device) {
+  if (!mixerOpen || (deviceId != 0 && device != deviceId)) return;
+  // The loops that were playing, by channel; one-shot sounds are short and simply end.
+  const Sound* loops[QE_SND_CHANNELS] = {};
+  for (int ch = 0; ch < QE_SND_CHANNELS; ++ch) {
+    const Sound* s = channels[ch].sound;
+    if (s && (s->flags & QE_SND_LOOP) && Mix_Playing(ch)) loops[ch] = s;
+  }
+  Mix_HaltChannel(-1);
+  // Chunks are converted for the device they were loaded on; the next one may differ.
+  for (auto& s : sounds) {
+    if (s->chunk) Mix_FreeChunk(s->chunk);
+    s->chunk = nullptr;
+  }
+  for (auto& c : channels) c = ChannelUse();
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  audioInit = false;
+  qePrintf("sound: the output device went away; reopening\n");
+  mixerOpen = openAnyMixer();
+  if (!mixerOpen) return;
+  for (auto& s : sounds) {
+    if (!s->path.empty()) s->chunk = Mix_LoadWAV(s->path.c_str());
+  }
+  Uint64 now = SDL_GetTicks64();
+  for (int ch = 0; ch < QE_SND_CHANNELS; ++ch) {
+    const Sound* s = loops[ch];
+    if (!s || !s->chunk || Mix_PlayChannel(ch, s->chunk, -1) < 0) continue;
+    channels[ch].sound = s;
+    channels[ch].startMs = now;
+  }
 }
 
 void soundShutdown() {
@@ -177,6 +231,7 @@ void soundShutdown() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     audioInit = false;
   }
+  deviceId = 0;
 }
 
 }  // namespace qei

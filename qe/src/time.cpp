@@ -24,6 +24,7 @@ struct {
   double delta = 0.0;
   double lastClock = -1.0;   // monotonic seconds of the previous frame; negative before it
   float fixedStep = 0.0f;
+  double nextStep = -1.0;    // a replayed step for the next frame only; negative: none
   Pace pace = Pace::Timer;
   int64_t deadlineNs = 0;
   // Vsync is trusted only once the swaps are seen to take about a frame each.
@@ -83,17 +84,24 @@ namespace qei {
 
 double timeNow() { return static_cast<double>(monoNs()) * 1e-9; }
 
+void timeStepNext(double s) { t.nextStep = s >= 0.0 ? s : -1.0; }
+double timeDeltaExact() { return t.delta; }
+
 void timeStart() {
   t.frameTime = 0.0;
   t.delta = 0.0;
   t.lastClock = -1.0;
+  t.nextStep = -1.0;
   configurePacing();
 }
 
 // The first frame has a delta of 0 and a frame time of 0; each later one adds its delta.
 void timeNextFrame() {
   double now = timeNow();
-  if (t.fixedStep > 0.0f) {
+  if (t.nextStep >= 0.0) {
+    t.delta = t.nextStep;
+    t.nextStep = -1.0;
+  } else if (t.fixedStep > 0.0f) {
     t.delta = t.fixedStep;
   } else if (t.lastClock < 0.0) {
     t.delta = 0.0;
