@@ -42,6 +42,16 @@ void windowRefreshSize();  // re-reads the drawable size (once per frame, and on
 bool windowHidden();
 int windowRefreshRate();   // of the window's display, Hz; 0 when unknown
 void wireSphereOwn(double radius, int slices, int stacks);  // where freeglut cannot start
+// The picture's area in the drawable, in pixels from its bottom left: all of it in a window,
+// the largest centred 4:3 (as the game's lock computes 4:3 of a height) in fullscreen.
+struct Area {
+  int x, y, w, h;
+};
+Area windowArea();
+Area letterbox(int drawW, int drawH);
+// A client size in pixels as window units, for displays whose pixels are denser than them.
+void pixelsToUnits(int pixW, int pixH, int winW, int winH, int drawW, int drawH, int& outW,
+                   int& outH);
 
 // ---- time.cpp ----
 void timeStart();          // frame time 0, no previous frame, pacing configured
@@ -50,6 +60,8 @@ void timeWaitFrame();      // waits to the next 60 Hz deadline (unless vsync or 
 double timeNow();          // monotonic seconds
 void timeStepNext(double s);  // the next frame advances by exactly s seconds (a replayed step)
 double timeDeltaExact();   // this frame's step at full precision (what a recording keeps)
+void timeResume();         // after a pause: the time away does not count
+bool timeFixed();          // a fixed step is in force
 
 // ---- views.cpp ----
 void viewsDefaultCamera(int width, int height);  // perspective orbit camera around the origin

@@ -5,6 +5,8 @@
 #include <cstdio>
 
 struct SDL_Window;
+union SDL_Event;
+struct SDL_KeyboardEvent;
 
 namespace qei {
 
@@ -24,12 +26,31 @@ void errorsClear();
 void inputButtonEvent(int button, bool down);
 int inputButtonForScancode(int scancode);  // engine button, or -1
 
+// ---- controller.cpp ----
+void controllersStartup();     // opens the controllers already plugged in; never fatal
+void controllersShutdown();    // closes them and lets go of what they held
+// Plug, unplug, button and stick events; false for an event that is not a controller's.
+bool controllerEvent(const SDL_Event& e);
+
+// ---- window.cpp ----
+// F11 and Alt+Enter switch fullscreen; true when the key was taken for that (its release
+// too), so it reaches nothing else.
+bool windowKey(const SDL_KeyboardEvent& key);
+bool windowFullscreen();
+void windowSetFullscreen(bool on);
+
 // ---- sound.cpp ----
 int soundStartup();            // opens the mixer; falls back to a silent driver; never fatal
 void soundShutdown();
 
 // ---- images.cpp ----
 void imagesShutdown();         // frees textures and the registry while the GL context lives
+
+// ---- faces.cpp ----
+// Fast paths on (the default) or off: off, every face is drawn and tested the plain way, which
+// the benchmarks and tests compare them with.
+void facesFastPaths(bool on);
+void facesShutdown();          // frees the constant meshes' display lists while the context lives
 
 // ---- random.cpp ----
 void randomReset();            // back to the start of qeRand01's sequence (tests)

@@ -1,6 +1,7 @@
 // The engine owns the process: start-up, the game's main function, the frame loop, shutdown.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_mixer.h>
 #include <SDL_opengl.h>
 
 #include <cstdio>
@@ -52,7 +53,13 @@ struct {
   bool dragging = false;
   bool escapeHeldAtFocus = false;  // held when the window got the keyboard: not a press
   bool settingFailed = false;   // a setting could not be honoured: the run must not pass
+  bool focusLost = false;       // the window lost the keyboard (not: never had it)
+  bool minimised = false;
+  bool paused = false;          // no frames, no sound, time stands still
 } loop;
+
+// Blocking this long per call keeps a paused game off the processor and still answers a close.
+constexpr int kPausedWaitMs = 100;
 
 const char* systemEnv(const char* name) { return std::getenv(name); }
 
@@ -64,6 +71,7 @@ void presentPrevious() {
 
 void keyEvent(const SDL_KeyboardEvent& key, bool& quit) {
   if (key.repeat) return;
+  if (qei::windowKey(key)) return;
   bool down = key.type == SDL_KEYDOWN;
   if (key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
     if (down && !loop.escapeHeldAtFocus) quit = true;
@@ -71,6 +79,27 @@ void keyEvent(const SDL_KeyboardEvent& key, bool& quit) {
   }
   int button = qei::inputButtonForScancode(key.keysym.scancode);
   if (button >= 0) qei::inputButtonEvent(button, down);
+}
+
+// Scripted runs never pause: their frames are counted, not lived.
+void windowStateEvent(Uint8 event) {
+  switch (event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST: loop.focusLost = true; break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: loop.focusLost = false; break;
+    case SDL_WINDOWEVENT_MINIMIZED: loop.minimised = true; break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED: loop.minimised = false; break;
+    default: return;
+  }
+  bool pause = (loop.focusLost || loop.minimised) && !qei::timeFixed();
+  if (pause == loop.paused) return;
+  loop.paused = pause;
+  if (pause) {
+    Mix_Pause(-1);
+  } else {
+    Mix_Resume(-1);
+    qei::timeResume();
+  }
 }
 
 // Step 2: window, keyboard and mouse. False when the loop should end.
@@ -86,6 +115,7 @@ bool takeEvents() {
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
           loop.escapeHeldAtFocus = SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_ESCAPE] != 0;
         }
+        windowStateEvent(e.window.event);
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: keyEvent(e.key, quit); break;
@@ -102,7 +132,7 @@ bool takeEvents() {
       case SDL_AUDIODEVICEREMOVED:
         if (!e.adevice.iscapture) qei::soundDeviceRemoved(e.adevice.which);
         break;
-      default: break;
+      default: qei::controllerEvent(e); break;
     }
   }
   qei::windowRefreshSize();
@@ -140,7 +170,8 @@ void stepFrameTime() {
 void prepareFrame() {
   float w = 0.0f, h = 0.0f;
   qeGetWindowSize(&w, &h);
-  glViewport(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+  qei::Area area = qei::windowArea();  // in fullscreen, the 4:3 between black bars
+  glViewport(area.x, area.y, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
   glDepthMask(GL_TRUE);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClearDepth(1.0);
@@ -180,7 +211,8 @@ int writeSnapshot(const std::string& path) {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
   glReadBuffer(GL_BACK);
-  glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+  qei::Area area = qei::windowArea();
+  glReadPixels(area.x, area.y, w, h, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
   glPopClientAttrib();
   // GL reads bottom-up; the file is top-down.
   for (int y = 0; y < h; ++y) {
@@ -277,6 +309,7 @@ int qeStartup(const QeOptions& options, int argc, char** argv) {
   qei::replayBegin(loop.settings.replay);
   qei::soundStartup();
   qei::inputReset();
+  qei::controllersStartup();
   qei::viewsReset();
   qei::timeStart();
   if (loop.settings.fixedStep > 0.0f) qeTimeSetFixedStep(loop.settings.fixedStep);
@@ -285,15 +318,19 @@ int qeStartup(const QeOptions& options, int argc, char** argv) {
   loop.picturePending = false;
   loop.dragging = false;
   loop.escapeHeldAtFocus = false;
+  loop.focusLost = loop.minimised = loop.paused = false;
   loop.started = true;
   return 0;
 }
 
-// The frame, in order. Returns 1 when the loop should end.
+// The frame, in order. Returns 1 when the loop should end. While paused it waits a little for
+// events and returns 0 without running the game's frame.
 int qeFrameRun() {
   if (!loop.started || exitAfterReached()) return 1;
+  if (loop.paused) SDL_WaitEventTimeout(nullptr, kPausedWaitMs);
   presentPrevious();
   if (!takeEvents()) return 1;
+  if (loop.paused) return 0;
   applyScriptedInput(loop.frame + 1);
   stepFrameTime();
   prepareFrame();
@@ -316,6 +353,7 @@ void qeShutdown() {
   keepLibrariesMapped();
   // Textures go while their GL context still lives.
   qei::imagesShutdown();
+  qei::controllersShutdown();
   qei::soundShutdown();
   qei::consoleShutdown();
   qei::windowClose();

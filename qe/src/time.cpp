@@ -87,6 +87,14 @@ double timeNow() { return static_cast<double>(monoNs()) * 1e-9; }
 void timeStepNext(double s) { t.nextStep = s >= 0.0 ? s : -1.0; }
 double timeDeltaExact() { return t.delta; }
 
+void timeResume() {
+  if (t.lastClock >= 0.0) t.lastClock = timeNow();
+  t.deadlineNs = 0;
+  t.vsyncFrames = 0;  // the check of vsync starts over: paused frames swapped nothing
+}
+
+bool timeFixed() { return t.fixedStep > 0.0f; }
+
 void timeStart() {
   t.frameTime = 0.0;
   t.delta = 0.0;

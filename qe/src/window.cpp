@@ -23,6 +23,10 @@ struct {
   SDL_GLContext context = nullptr;
   bool hidden = false;
   int drawW = -1, drawH = -1;  // the client size in pixels, refreshed once per frame
+  bool fullscreen = false;
+  int savedW = 0, savedH = 0, savedX = 0, savedY = 0;  // the window to return to, in units
+  // Keys taken for fullscreen: their release must not reach the buttons either.
+  bool taken[SDL_NUM_SCANCODES] = {};
 } win;
 
 bool glutStarted = false;  // glutInit may run once per process only
@@ -99,8 +103,9 @@ void qei::wireSphereOwn(double radius, int slices, int stacks) {
 
 int qeGetWindowSize(float* w, float* h) {
   if (!win.window) return -1;
-  if (w) *w = static_cast<float>(win.drawW);
-  if (h) *h = static_cast<float>(win.drawH);
+  qei::Area a = qei::windowArea();
+  if (w) *w = static_cast<float>(a.w);
+  if (h) *h = static_cast<float>(a.h);
   return 0;
 }
 
@@ -108,15 +113,13 @@ int qeGetWindowSize(float* w, float* h) {
 // must not raise the window over whatever the user is doing.
 int qeWindowSize(int w, int h) {
   if (!win.window || w <= 0 || h <= 0) return -1;
+  // Fullscreen: the screen decides the size, and the 4:3 area reported is already locked.
+  if (win.fullscreen) return 0;
   if (w == win.drawW && h == win.drawH) return 0;
   int winW = 0, winH = 0, x = 0, y = 0;
   SDL_GetWindowSize(win.window, &winW, &winH);
   SDL_GetWindowPosition(win.window, &x, &y);
-  // SDL sizes windows in screen units, which differ from pixels on high-density displays.
-  if (win.drawW > 0 && win.drawH > 0 && (winW != win.drawW || winH != win.drawH)) {
-    w = static_cast<int>(std::lround(static_cast<double>(w) * winW / win.drawW));
-    h = static_cast<int>(std::lround(static_cast<double>(h) * winH / win.drawH));
-  }
+  qei::pixelsToUnits(w, h, winW, winH, win.drawW, win.drawH, w, h);
   SDL_SetWindowSize(win.window, w, h);
   int nx = 0, ny = 0;
   SDL_GetWindowPosition(win.window, &nx, &ny);
@@ -127,6 +130,76 @@ int qeWindowSize(int w, int h) {
 }
 
 namespace qei {
+
+// SDL sizes windows in screen units, which differ from pixels on high-density displays.
+void pixelsToUnits(int pixW, int pixH, int winW, int winH, int drawW, int drawH, int& outW,
+                   int& outH) {
+  outW = pixW;
+  outH = pixH;
+  if (drawW <= 0 || drawH <= 0 || winW <= 0 || winH <= 0) return;
+  if (winW == drawW && winH == drawH) return;
+  outW = static_cast<int>(std::lround(static_cast<double>(pixW) * winW / drawW));
+  outH = static_cast<int>(std::lround(static_cast<double>(pixH) * winH / drawH));
+  outW = outW < 1 ? 1 : outW;
+  outH = outH < 1 ? 1 : outH;
+}
+
+Area letterbox(int drawW, int drawH) {
+  if (drawW <= 0 || drawH <= 0) return Area{0, 0, drawW, drawH};
+  // The width from the height exactly as the game's lock truncates it, so the game, given
+  // this area, asks for this area.
+  int h = drawH;
+  int w = static_cast<int>(h * 4.0 / 3.0);
+  if (w > drawW) {
+    h = static_cast<int>(drawW * 3.0 / 4.0);
+    w = static_cast<int>(h * 4.0 / 3.0);
+    while (w > drawW && h > 1) w = static_cast<int>(--h * 4.0 / 3.0);
+  }
+  if (w < 1 || h < 1) return Area{0, 0, drawW, drawH};
+  return Area{(drawW - w) / 2, (drawH - h) / 2, w, h};
+}
+
+Area windowArea() {
+  if (win.fullscreen) return letterbox(win.drawW, win.drawH);
+  return Area{0, 0, win.drawW, win.drawH};
+}
+
+bool windowFullscreen() { return win.fullscreen; }
+
+void windowSetFullscreen(bool on) {
+  if (!win.window || on == win.fullscreen) return;
+  if (on) {
+    SDL_GetWindowSize(win.window, &win.savedW, &win.savedH);
+    SDL_GetWindowPosition(win.window, &win.savedX, &win.savedY);
+    if (SDL_SetWindowFullscreen(win.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      std::fprintf(stderr, "game: cannot go fullscreen: %s\n", SDL_GetError());
+      return;
+    }
+    win.fullscreen = true;
+  } else {
+    SDL_SetWindowFullscreen(win.window, 0);
+    win.fullscreen = false;
+    SDL_SetWindowSize(win.window, win.savedW, win.savedH);
+    SDL_SetWindowPosition(win.window, win.savedX, win.savedY);
+  }
+  windowRefreshSize();
+}
+
+bool windowKey(const SDL_KeyboardEvent& key) {
+  SDL_Scancode sc = key.keysym.scancode;
+  if (sc < 0 || sc >= SDL_NUM_SCANCODES) return false;
+  if (key.type == SDL_KEYUP) {
+    bool wasTaken = win.taken[sc];
+    win.taken[sc] = false;
+    return wasTaken;
+  }
+  if (key.repeat) return win.taken[sc];
+  bool enter = sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER;
+  if (sc != SDL_SCANCODE_F11 && !(enter && (key.keysym.mod & KMOD_ALT))) return false;
+  win.taken[sc] = true;
+  windowSetFullscreen(!win.fullscreen);
+  return true;
+}
 
 int windowOpen(const QeOptions& options) {
   int w = options.windowWidth, h = options.windowHeight;
@@ -165,11 +238,14 @@ int windowOpen(const QeOptions& options) {
 }
 
 void windowClose() {
+  if (win.context) facesShutdown();  // the meshes' display lists belong to this context
   if (win.context) SDL_GL_DeleteContext(win.context);
   if (win.window) SDL_DestroyWindow(win.window);
   win.context = nullptr;
   win.window = nullptr;
   win.drawW = win.drawH = -1;
+  win.fullscreen = false;
+  for (bool& t : win.taken) t = false;
 }
 
 void windowRefreshSize() {
