@@ -1,5 +1,8 @@
 // File lookup: a relative path is tried against the working folder, then against the
-// program's own folder, so build/game finds "../assets/..." from wherever it is started.
+// program's own folder, so build/game finds "../assets/..." from wherever it is started, and
+// last in the installed data folder beside the program, <program folder>/../share/game/, with
+// the path's leading "../" and "./" parts dropped: an installed P/bin/game finds
+// "../assets/img/num.tga" as P/share/game/assets/img/num.tga.
 #include <SDL.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,7 +50,24 @@ std::string inWorkingFolder(const char* path) {
   return folder + path;
 }
 
-// Resolves into a string; empty when the file exists in neither place.
+// The path inside the data folder: leading "../" and "./" dropped; empty when nothing is left.
+std::string inDataFolder(const char* path) {
+  const char* p = path;
+  for (;;) {
+    if (std::strncmp(p, "../", 3) == 0) {
+      p += 3;
+    } else if (std::strncmp(p, "./", 2) == 0) {
+      p += 2;
+    } else if (*p == '/') {
+      ++p;  // "..//x"
+    } else {
+      break;
+    }
+  }
+  return std::string(p);
+}
+
+// Resolves into a string; empty when the file exists in none of the places.
 std::string resolve(const char* path) {
   if (!path || !*path) return std::string();
   if (path[0] == '/') return exists(path) ? std::string(path) : std::string();
@@ -55,7 +75,11 @@ std::string resolve(const char* path) {
   std::string folder = programFolder();
   if (folder.empty()) return std::string();
   std::string beside = folder + path;
-  return exists(beside) ? beside : std::string();
+  if (exists(beside)) return beside;
+  std::string rest = inDataFolder(path);
+  if (rest.empty() || rest == "." || rest == "..") return std::string();
+  std::string installed = folder + "../share/game/" + rest;
+  return exists(installed) ? installed : std::string();
 }
 
 }  // namespace

@@ -1,0 +1,8 @@
+# cmake --install <build> --prefix P: the program as P/bin/game, its assets in P/share/game/
+# (where the engine looks beside an installed program), a desktop entry and an icon.
+install(TARGETS game RUNTIME DESTINATION bin)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/img ${CMAKE_SOURCE_DIR}/assets/snd
+  DESTINATION share/game/assets)
+install(FILES ${CMAKE_SOURCE_DIR}/dist/stone-drift.desktop DESTINATION share/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/dist/stone-drift.svg
+  DESTINATION share/icons/hicolor/scalable/apps)

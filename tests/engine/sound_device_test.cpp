@@ -1,0 +1,129 @@
+// The sound device going away in the middle of a game (headphones pulled out).
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frame_session.h"
+
+namespace {
+
+// A mono 16-bit WAV of a square wave, ms long, in the test's own temporary folder.
+std::string writeTone(const std::string& name, int ms) {
+  const uint32_t rate = 22050, samples = rate * ms / 1000, bytes = samples * 2;
+  std::vector<uint8_t> b;
+  auto put = [&](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+  tag("RIFF"), put(36 + bytes, 4), tag("WAVE"), tag("fmt "), put(16, 4), put(1, 2), put(1, 2);
+  put(rate, 4), put(rate * 2, 4), put(2, 2), put(16, 2), tag("data"), put(bytes, 4);
+  for (uint32_t i = 0; i < samples; ++i) put((i / 40) % 2 ? 9000u : 0xffffu - 9000u, 2);
+  std::string path = ::testing::TempDir() + "sound_device_" + std::to_string(getpid()) + name;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f) {
+    std::fwrite(b.data(), 1, b.size(), f);
+    std::fclose(f);
+  }
+  return path;
+}
+
+constexpr uint32_t onChannel(int ch) { return (1u << ch) << QE_SND_CHANNEL_SHIFT; }
+
+// Sound restarted on the disk driver (a real output that needs no hardware), with a looping
+// tune on channel 2, a second loop on channel 6 that was stopped, and a long one-shot on 5.
+class SoundDevice : public FrameSession {
+ protected:
+  std::string tone, longTone, diskFile;
+  void SetUp() override {
+    FrameSession::SetUp();
+    tone = writeTone("tone.wav", 50);
+    longTone = writeTone("long.wav", 5000);
+    diskFile = ::testing::TempDir() + "sound_device_" + std::to_string(getpid()) + ".raw";
+    restartSound("disk");
+    ASSERT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
+    ASSERT_EQ(qeSndNew("tune", QE_SND_LOOP | onChannel(2), 0, tone.c_str()), 0);
+    ASSERT_EQ(qeSndNew("ufo", QE_SND_LOOP | onChannel(6), 0, tone.c_str()), 0);
+    ASSERT_EQ(qeSndNew("boom", onChannel(5), 0, longTone.c_str()), 0);
+    for (const char* name : {"tune", "ufo", "boom"}) ASSERT_EQ(qeSndPlay(name), 0);
+    ASSERT_EQ(qeSndChStop(6), 0);
+    ASSERT_TRUE(Mix_Playing(2) && Mix_Playing(5));
+    ASSERT_NE(qei::soundDeviceId(), 0u);
+  }
+  void TearDown() override {
+    restartSound("dummy");
+    for (const std::string& p : {tone, longTone, diskFile}) std::remove(p.c_str());
+    FrameSession::TearDown();
+  }
+  void restartSound(const char* driver) {
+    qei::soundShutdown();
+    setenv("SDL_AUDIODRIVER", driver, 1);
+    setenv("SDL_DISKAUDIOFILE", diskFile.c_str(), 1);
+    qei::soundStartup();
+  }
+  static bool mixerOpen() {
+    int freq = 0, ch = 0;
+    Uint16 fmt = 0;
+    return Mix_QuerySpec(&freq, &fmt, &ch) != 0;
+  }
+  static void pushRemoval(unsigned device) {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_AUDIODEVICEREMOVED;
+    e.adevice.which = device;
+    e.adevice.iscapture = 0;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+  }
+};
+
+TEST_F(SoundDevice, LoopsCarryOnWhenTheOutputDeviceGoesAwayMidFrame) {
+  pushRemoval(qei::soundDeviceId());
+  runFrame();
+  // Reopened on the default device of the same driver, not silenced.
+  EXPECT_TRUE(mixerOpen());
+  EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
+  EXPECT_TRUE(Mix_Playing(2)) << "the tune stops";
+  EXPECT_NE(Mix_GetChunk(2), nullptr);
+  EXPECT_FALSE(Mix_Playing(6)) << "a loop stopped before comes back";
+  EXPECT_FALSE(Mix_Playing(5)) << "the old device's one-shot outlives it";
+  // Every sound was loaded again for the new device and plays there.
+  EXPECT_EQ(qeSndPlay("boom"), 0);
+  EXPECT_TRUE(Mix_Playing(5));
+  EXPECT_EQ(qeSndPlay("ufo"), 0);
+  EXPECT_TRUE(Mix_Playing(6));
+}
+
+TEST_F(SoundDevice, OtherDevicesComingAndGoingLeaveTheSoundAlone) {
+  Mix_Chunk* boom = Mix_GetChunk(5);
+  pushRemoval(qei::soundDeviceId() + 5);  // some device we never opened
+  SDL_Event capture;
+  SDL_zero(capture);
+  capture.type = SDL_AUDIODEVICEREMOVED;
+  capture.adevice.which = qei::soundDeviceId();
+  capture.adevice.iscapture = 1;  // a microphone, same id space of its own
+  ASSERT_EQ(SDL_PushEvent(&capture), 1);
+  runFrame();
+  EXPECT_TRUE(Mix_Playing(5));
+  EXPECT_EQ(Mix_GetChunk(5), boom);
+  EXPECT_TRUE(Mix_Playing(2));
+}
+
+TEST_F(SoundDevice, NoDeviceLeftRunsSilentAndTheGamePlaysOn) {
+  setenv("SDL_AUDIODRIVER", "no-such-output", 1);  // nothing will open any more
+  qei::soundDeviceRemoved(qei::soundDeviceId());
+  ASSERT_TRUE(mixerOpen()) << "no silent fallback";
+  EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
+  EXPECT_TRUE(Mix_Playing(2));
+  EXPECT_EQ(qeSndPlay("boom"), 0);
+  EXPECT_TRUE(Mix_Playing(5));
+  EXPECT_EQ(runFrame(), 0);
+}
+
+}  // namespace
