@@ -1,8 +1,14 @@
 // Face drawing and the segment-against-mesh test that decides every hit of the game.
 #include <GL/gl.h>
+#include <link.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
+#include "internal.h"
 #include "qe.h"
 
 namespace {
@@ -23,8 +29,7 @@ bool forEachFace(const int* faces, int faceCount, Fn&& fn) {
   return true;
 }
 
-// Immediate mode, one polygon per face. A cache (a display list per constant mesh) can take
-// this place later; callers only see qeDrawFaces.
+// Immediate mode, one polygon per face: the plain way, and what a mesh's display list holds.
 void drawImmediate(const float* verts, const int* faces, int faceCount) {
   forEachFace(faces, faceCount, [&](int, int n, const int* idx) {
     glBegin(GL_POLYGON);
@@ -107,12 +112,277 @@ bool insidePolygon(V3 p, const float* verts, int n, const int* idx, V3 normal) {
   return inside;
 }
 
+// ---- Fast paths ------------------------------------------------------------------------------
+// The game's meshes are constant tables. A mesh whose vertex table and face list lie in memory
+// the program cannot write gets a cache entry, keyed on the pointers: its bounding sphere, for
+// the collision test's early out and for skipping copies outside the view, and a display list
+// that draws it in one call. Any other data is drawn and tested the plain way every time, so
+// nothing cached can go stale.
+
+bool fastPaths = true;
+
+struct Range {
+  uintptr_t lo, hi;
+};
+std::vector<Range> readOnly;
+bool readOnlyScanned = false;
+
+int collectReadOnly(dl_phdr_info* info, size_t, void*) {
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+    bool constant = (ph.p_type == PT_LOAD && !(ph.p_flags & PF_W)) || ph.p_type == PT_GNU_RELRO;
+    if (!constant || ph.p_memsz == 0) continue;
+    uintptr_t lo = info->dlpi_addr + ph.p_vaddr;
+    readOnly.push_back({lo, lo + ph.p_memsz});
+  }
+  return 0;
+}
+
+bool readOnlyData(const void* p, size_t bytes) {
+  if (!readOnlyScanned) {
+    readOnlyScanned = true;
+    dl_iterate_phdr(collectReadOnly, nullptr);
+  }
+  uintptr_t lo = reinterpret_cast<uintptr_t>(p), hi = lo + bytes;
+  if (hi < lo) return false;
+  for (const Range& r : readOnly)
+    if (lo >= r.lo && hi <= r.hi) return true;
+  return false;
+}
+
+struct MeshEntry {
+  const float* verts;
+  const int* faces;
+  int faceCount;
+  V3 center;      // bounding sphere of the corners of the readable faces, model space
+  double radius;
+  double radius2;
+  float radiusF;  // a little over radius, for the quick box test
+  bool offCentre;
+  GLuint list;    // 0 until first drawn
+};
+// A handful of constant meshes in practice; past the limit the rest go the plain way.
+constexpr int kMaxMeshes = 64;
+MeshEntry meshes[kMaxMeshes];
+int meshCount = 0;
+MeshEntry* lastMesh = nullptr;
+
+// The cache entry of a constant mesh, made on first use; null for data that may change.
+MeshEntry* findOrAddMesh(const float* verts, const int* faces, int faceCount) {
+  for (int i = 0; i < meshCount; ++i) {
+    MeshEntry& m = meshes[i];
+    if (m.verts == verts && m.faces == faces && m.faceCount == faceCount) {
+      lastMesh = &m;
+      return &m;
+    }
+  }
+  if (meshCount >= kMaxMeshes) return nullptr;
+  // The face list is read up to its end or its first unreadable face, as drawing reads it.
+  const int* p = faces;
+  int maxIndex = -1;
+  for (int f = 0; f < faceCount; ++f) {
+    if (!readOnlyData(p, sizeof(int))) return nullptr;
+    int n = *p;
+    if (n < 3) break;
+    if (!readOnlyData(p, sizeof(int) * (static_cast<size_t>(n) + 1))) return nullptr;
+    bool readable = true;
+    for (int i = 1; i <= n; ++i) {
+      if (p[i] < 0) readable = false;
+      if (p[i] > maxIndex) maxIndex = p[i];
+    }
+    if (!readable) break;
+    p += n + 1;
+  }
+  size_t vertBytes = sizeof(float) * 3 * (static_cast<size_t>(maxIndex) + 1);
+  if (maxIndex >= 0 && !readOnlyData(verts, vertBytes)) return nullptr;
+  MeshEntry m = {verts, faces, faceCount, {0, 0, 0}, 0.0, 0.0, 0.0f, false, 0};
+  if (maxIndex >= 0) {
+    V3 lo = vert(verts, 0), hi = lo;
+    forEachFace(faces, faceCount, [&](int, int n, const int* idx) {
+      for (int i = 0; i < n; ++i) {
+        V3 v = vert(verts, idx[i]);
+        lo = {std::fmin(lo.x, v.x), std::fmin(lo.y, v.y), std::fmin(lo.z, v.z)};
+        hi = {std::fmax(hi.x, v.x), std::fmax(hi.y, v.y), std::fmax(hi.z, v.z)};
+      }
+    });
+    m.center = {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
+    forEachFace(faces, faceCount, [&](int, int n, const int* idx) {
+      for (int i = 0; i < n; ++i)
+        m.radius = std::fmax(m.radius, len(sub(vert(verts, idx[i]), m.center)));
+    });
+  }
+  m.radius2 = m.radius * m.radius;
+  m.radiusF = static_cast<float>(m.radius * 1.001);
+  m.offCentre = m.center.x != 0.0 || m.center.y != 0.0 || m.center.z != 0.0;
+  meshes[meshCount] = m;
+  lastMesh = &meshes[meshCount++];
+  return lastMesh;
+}
+
+// Calls come in runs on one mesh (a rock against every edge, a shot against every rock).
+inline MeshEntry* constantMesh(const float* verts, const int* faces, int faceCount) {
+  MeshEntry* m = lastMesh;
+  if (m && m->verts == verts && m->faces == faces && m->faceCount == faceCount) return m;
+  return findOrAddMesh(verts, faces, faceCount);
+}
+
+// The quick test first: true when the box around the segment misses the box around the mesh
+// placed by pose. Each world axis of that box reaches the radius times the row's sum of
+// magnitudes of the 3x3 part; the margins cover float rounding at any distance from the origin.
+inline bool axisMisses(float s, float e, float c, float reach) {
+  float lo = s < e ? s : e, hi = s < e ? e : s;
+  return lo > c + reach || hi < c - reach;
+}
+inline bool segmentMissesBox(const MeshEntry& m, const float* s, const float* e,
+                             const float* pose) {
+  const float* a = pose + 3;
+  float cx = pose[0], cy = pose[1], cz = pose[2];
+  if (m.offCentre) {
+    float mx = static_cast<float>(m.center.x), my = static_cast<float>(m.center.y),
+          mz = static_cast<float>(m.center.z);
+    cx += a[0] * mx + a[3] * my + a[6] * mz;
+    cy += a[1] * mx + a[4] * my + a[7] * mz;
+    cz += a[2] * mx + a[5] * my + a[8] * mz;
+  }
+  float r = m.radiusF * 1.001f;
+  float rx = r * (std::fabs(a[0]) + std::fabs(a[3]) + std::fabs(a[6])) + 1e-5f * std::fabs(cx);
+  float ry = r * (std::fabs(a[1]) + std::fabs(a[4]) + std::fabs(a[7])) + 1e-5f * std::fabs(cy);
+  float rz = r * (std::fabs(a[2]) + std::fabs(a[5]) + std::fabs(a[8])) + 1e-5f * std::fabs(cz);
+  rx += 1e-6f, ry += 1e-6f, rz += 1e-6f;
+  // Anything not finite compares false: not missed, so the later tests decide.
+  return axisMisses(s[0], e[0], cx, rx) || axisMisses(s[2], e[2], cz, rz) ||
+         axisMisses(s[1], e[1], cy, ry);
+}
+
+// True when the world segment s-e cannot come near the mesh placed by pose. The sphere is
+// carried to the world with a radius grown by the Frobenius norm of the 3x3 part (never less
+// than its largest stretch) and a margin well beyond the face test's own tolerance. No division
+// and no root: this runs for every pair of segment and mesh in the field.
+bool segmentMissesSphere(const MeshEntry& m, const float* s, const float* e, const float* pose) {
+  const float* a = pose + 3;
+  double cx = pose[0], cy = pose[1], cz = pose[2];
+  if (m.offCentre) {
+    cx += a[0] * m.center.x + a[3] * m.center.y + a[6] * m.center.z;
+    cy += a[1] * m.center.x + a[4] * m.center.y + a[7] * m.center.z;
+    cz += a[2] * m.center.x + a[5] * m.center.y + a[8] * m.center.z;
+  }
+  double f0 = static_cast<double>(a[0]) * a[0] + static_cast<double>(a[1]) * a[1] +
+              static_cast<double>(a[2]) * a[2];
+  double f1 = static_cast<double>(a[3]) * a[3] + static_cast<double>(a[4]) * a[4] +
+              static_cast<double>(a[5]) * a[5];
+  double f2 = static_cast<double>(a[6]) * a[6] + static_cast<double>(a[7]) * a[7] +
+              static_cast<double>(a[8]) * a[8];
+  double frob2 = f0 + f1 + f2;
+  double limit2 = m.radius2 * frob2 * 1.001 + 1e-9;
+  double vx = cx - s[0], vy = cy - s[1], vz = cz - s[2];
+  double dx = static_cast<double>(e[0]) - s[0], dy = static_cast<double>(e[1]) - s[1],
+         dz = static_cast<double>(e[2]) - s[2];
+  double vd = vx * dx + vy * dy + vz * dz, dd = dx * dx + dy * dy + dz * dz;
+  if (vd <= 0.0) return vx * vx + vy * vy + vz * vz > limit2;  // nearest to the start
+  if (vd >= dd) {                                                // nearest to the end
+    double wx = vx - dx, wy = vy - dy, wz = vz - dz;
+    return wx * wx + wy * wy + wz * wz > limit2;
+  }
+  return (vx * vx + vy * vy + vz * vz) * dd - vd * vd > limit2 * dd;
+  // Anything not finite compares false on every branch: the plain test decides then.
+}
+
+// With depth clamping on, nothing is clipped at the near and far planes. Asked only of a GL that
+// knows the switch, so no error is left behind for the game to find.
+enum class DepthClamp { Unknown, Absent, Known };
+DepthClamp depthClamp = DepthClamp::Unknown;
+constexpr GLenum kDepthClamp = 0x864F;
+
+bool depthClamped() {
+  if (depthClamp == DepthClamp::Unknown) {
+    const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    bool known = (ext && (std::strstr(ext, "GL_ARB_depth_clamp") ||
+                          std::strstr(ext, "GL_NV_depth_clamp"))) ||
+                 (version && std::atof(version) >= 3.2);
+    depthClamp = known ? DepthClamp::Known : DepthClamp::Absent;
+  }
+  return depthClamp == DepthClamp::Known && glIsEnabled(kDepthClamp);
+}
+
+// True when the mesh's bounding sphere lies wholly outside one of the planes of the clip volume,
+// taken in model space through clip = projection * modelview (column-major, as GL keeps them):
+// then nothing of the mesh could reach the screen.
+bool outsideView(const MeshEntry& m, const double clip[16]) {
+  int planes = depthClamped() ? 2 : 3;
+  for (int k = 0; k < planes; ++k) {
+    for (double sign : {-1.0, 1.0}) {
+      double a = clip[3] + sign * clip[k], b = clip[7] + sign * clip[4 + k];
+      double c = clip[11] + sign * clip[8 + k], d = clip[15] + sign * clip[12 + k];
+      double f = a * m.center.x + b * m.center.y + c * m.center.z + d;
+      double n = std::sqrt(a * a + b * b + c * c);
+      double slack = m.radius * n * 1.001 + 1e-6 * (std::fabs(d) + n);
+      if (f + slack < 0.0) return true;  // false for anything not finite
+    }
+  }
+  return false;
+}
+
+void clipMatrix(double clip[16]) {
+  float mv[16], pr[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+  glGetFloatv(GL_PROJECTION_MATRIX, pr);
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) {
+      double v = 0.0;
+      for (int k = 0; k < 4; ++k) v += static_cast<double>(pr[4 * k + r]) * mv[4 * c + k];
+      clip[4 * c + r] = v;
+    }
+}
+
+// The first draw outside any display list under construction compiles the mesh's own list.
+void drawCached(MeshEntry& m, bool compiling) {
+  if (!m.list) {
+    if (!compiling) m.list = glGenLists(1);
+    if (!m.list) {
+      drawImmediate(m.verts, m.faces, m.faceCount);
+      return;
+    }
+    glNewList(m.list, GL_COMPILE);
+    drawImmediate(m.verts, m.faces, m.faceCount);
+    glEndList();
+  }
+  glCallList(m.list);
+}
+
 }  // namespace
+
+namespace qei {
+
+void facesFastPaths(bool on) { fastPaths = on; }
+
+void facesShutdown() {
+  for (int i = 0; i < meshCount; ++i)
+    if (meshes[i].list) glDeleteLists(meshes[i].list, 1);
+  meshCount = 0;
+  lastMesh = nullptr;
+  depthClamp = DepthClamp::Unknown;
+}
+
+}  // namespace qei
 
 int qeDrawFaces(const float* verts, const int* faces, int faceCount) {
   if (faceCount <= 0) return 0;
   if (!verts || !faces) return -1;
-  drawImmediate(verts, faces, faceCount);
+  MeshEntry* m = fastPaths ? constantMesh(verts, faces, faceCount) : nullptr;
+  if (!m) {
+    drawImmediate(verts, faces, faceCount);
+    return 0;
+  }
+  GLint compiling = 0;
+  glGetIntegerv(GL_LIST_INDEX, &compiling);
+  // Inside a display list the matrices of the moment say nothing about where it will be drawn.
+  if (compiling == 0) {
+    double clip[16];
+    clipMatrix(clip);
+    if (outsideView(*m, clip)) return 0;
+  }
+  drawCached(*m, compiling != 0);
   return 0;
 }
 
@@ -120,10 +390,12 @@ int qeDrawFaces(const float* verts, const int* faces, int faceCount) {
 // behind it. So a segment ending exactly on a face hits it (fraction 1), and the next step,
 // starting on that face, does not hit it again; a segment that starts inside and leaves never
 // hits. Among the faces that count, the one crossed first wins; a tie goes to the lower index.
-int qeColSegPoly(float* hitPoint, float* hitNormal, float* hitFraction, const float* start,
-                 const float* end, const float* pose, const float* verts, const int* faces,
-                 int faceCount) {
-  if (!start || !end || !pose || !verts || !faces || faceCount <= 0) return -1;
+namespace {
+
+__attribute__((noinline)) int segPolyPlain(float* hitPoint, float* hitNormal, float* hitFraction,
+                                           const float* start, const float* end,
+                                           const float* pose, const float* verts,
+                                           const int* faces, int faceCount) {
   V3 ws = {start[0], start[1], start[2]}, we = {end[0], end[1], end[2]};
   V3 wd = sub(we, ws);
   if (!(len(wd) >= 1e-5)) return -1;  // also refuses NaN
@@ -169,4 +441,18 @@ int qeColSegPoly(float* hitPoint, float* hitNormal, float* hitFraction, const fl
   }
   if (hitFraction) *hitFraction = static_cast<float>(bestFraction);
   return best;
+}
+
+}  // namespace
+
+int qeColSegPoly(float* hitPoint, float* hitNormal, float* hitFraction, const float* start,
+                 const float* end, const float* pose, const float* verts, const int* faces,
+                 int faceCount) {
+  if (!start || !end || !pose || !verts || !faces || faceCount <= 0) return -1;
+  if (fastPaths) {
+    const MeshEntry* m = constantMesh(verts, faces, faceCount);
+    if (m && (segmentMissesBox(*m, start, end, pose) || segmentMissesSphere(*m, start, end, pose)))
+      return -1;
+  }
+  return segPolyPlain(hitPoint, hitNormal, hitFraction, start, end, pose, verts, faces, faceCount);
 }

@@ -1,0 +1,353 @@
+// The engine's fast paths against its plain ones: the segment test gives the same hits, face
+// drawing the same pixels, and nothing cached outlives the data or the GL context it came from.
+#include <GL/gl.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "gl_session.h"
+#include "internal.h"
+#include "qe.h"
+#include "world/alien.h"
+#include "world/rock.h"
+#include "world/ship.h"
+
+namespace {
+
+// Every test leaves the fast paths on, as the engine starts.
+struct PathsOn {
+  ~PathsOn() { qei::facesFastPaths(true); }
+};
+
+struct Pose {
+  float m[12];  // translation, then the 3x3 column by column
+};
+
+// How a pose scales the model's axes: all alike as in the game, apart (and maybe mirrored), or
+// all but the y axis squashed to a needle, where the mesh's sphere is as tight as it can be.
+enum Stretch { Uniform, Apart, Needle };
+
+// A rotation about a random axis times a scale, at a random place.
+Pose randomPose(std::mt19937& rng, float scale, Stretch stretch, float reach) {
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  float ax = u(rng), ay = u(rng), az = u(rng);
+  float n = std::sqrt(ax * ax + ay * ay + az * az) + 1e-6f;
+  ax /= n, ay /= n, az /= n;
+  float a = 3.1415927f * u(rng), c = std::cos(a), s = std::sin(a), t = 1 - c;
+  float r[9] = {t * ax * ax + c,      t * ax * ay + s * az, t * ax * az - s * ay,
+                t * ax * ay - s * az, t * ay * ay + c,      t * ay * az + s * ax,
+                t * ax * az + s * ay, t * ay * az - s * ax, t * az * az + c};
+  Pose p;
+  p.m[0] = reach * u(rng), p.m[1] = reach * u(rng), p.m[2] = reach * u(rng);
+  for (int col = 0; col < 3; ++col) {
+    float k = scale;
+    if (stretch == Apart) k *= (0.3f + 1.5f * (u(rng) + 1)) * (u(rng) < -0.6f ? -1 : 1);
+    if (stretch == Needle && col != 1) k *= 0.02f;
+    for (int row = 0; row < 3; ++row) p.m[3 + 3 * col + row] = r[3 * col + row] * k;
+  }
+  return p;
+}
+
+struct HitCase {
+  const char* name;
+  const Mesh* mesh;
+  float scale;
+  Stretch stretch;
+  float reach;  // how far from the origin the mesh is placed
+};
+const HitCase hitCases[] = {
+    {"small rock", &rockMesh, 0.288f, Uniform, 10.0f},
+    {"large rock, stretched", &rockMesh, 0.8f, Apart, 10.0f},
+    {"rock as a needle", &rockMesh, 0.8f, Needle, 10.0f},
+    {"ship", &shipMesh, 0.4f, Uniform, 10.0f},
+    {"ship, stretched", &shipMesh, 0.4f, Apart, 3.0f},
+    {"saucer", &alienMesh, 0.4f, Uniform, 10.0f},
+    {"saucer as a needle", &alienMesh, 0.4f, Needle, 10.0f},
+    {"saucer far out", &alienMesh, 0.4f, Uniform, 5000.0f},
+    {"tiny saucer", &alienMesh, 1e-3f, Uniform, 1.0f},
+};
+
+struct Result {
+  int face;
+  float point[3], normal[3], fraction;
+};
+Result segPoly(bool fast, const float* s, const float* e, const Pose& p, const Mesh& mesh) {
+  qei::facesFastPaths(fast);
+  Result r;
+  std::memset(&r, 0x5a, sizeof r);
+  r.face = qeColSegPoly(r.point, r.normal, &r.fraction, s, e, p.m, mesh.verts, mesh.faces,
+                        mesh.faceCount);
+  return r;
+}
+
+// A short step through a face close to one of its corners, where the mesh reaches furthest
+// from its middle: in from just outside, out just behind, or stopping just short.
+void nearCorner(std::mt19937& rng, const Pose& p, const Mesh& mesh, float size, float s[3],
+                float e[3]) {
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  const int* f = mesh.faces;
+  for (int skip = static_cast<int>(u(rng) * mesh.faceCount) % mesh.faceCount; skip > 0; --skip)
+    f += *f + 1;
+  auto world = [&](int v, float out[3]) {
+    const float* m = mesh.verts + 3 * v;
+    for (int r = 0; r < 3; ++r)
+      out[r] = p.m[r] + p.m[3 + r] * m[0] + p.m[6 + r] * m[1] + p.m[9 + r] * m[2];
+  };
+  float a[3], b[3], c[3];
+  int corner = static_cast<int>(u(rng) * f[0]) % f[0];
+  world(f[1 + corner], a);
+  world(f[1 + (corner + 1) % f[0]], b);
+  world(f[1 + (corner + f[0] - 1) % f[0]], c);
+  float wb = 0.05f * u(rng), wc = 0.05f * u(rng);
+  float q[3], n[3];
+  for (int r = 0; r < 3; ++r) q[r] = a[r] + wb * (b[r] - a[r]) + wc * (c[r] - a[r]);
+  // Outward normal of the face as the corners run (counter-clockwise from the front).
+  float ab[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  float ac[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+  n[0] = ab[1] * ac[2] - ab[2] * ac[1];
+  n[1] = ab[2] * ac[0] - ab[0] * ac[2];
+  n[2] = ab[0] * ac[1] - ab[1] * ac[0];
+  float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]) + 1e-20f;
+  float in = 0.02f * size * u(rng), out = 0.02f * size * (u(rng) - 0.2f);
+  for (int r = 0; r < 3; ++r) {
+    s[r] = q[r] + n[r] / len * in;
+    e[r] = q[r] - n[r] / len * out;
+  }
+}
+
+// Segments of every kind around the mesh: aimed through it from outside, grazing its bounding
+// sphere, starting inside, passing at a distance, and too short to count.
+TEST(FastPathHits, RandomSegmentsHitAsInThePlainTest) {
+  PathsOn restore;
+  std::mt19937 rng(20261218);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  for (const HitCase& c : hitCases) {
+    SCOPED_TRACE(c.name);
+    int hits = 0, total = 4000;
+    for (int i = 0; i < total; ++i) {
+      Pose p = randomPose(rng, c.scale, c.stretch, c.reach);
+      float size = 2.5f * c.scale * (c.stretch == Apart ? 3.0f : 1.0f);
+      float s[3], e[3];
+      if (i % 5 == 4) {
+        nearCorner(rng, p, *c.mesh, size, s, e);
+      } else {
+        for (int k = 0; k < 3; ++k) {
+          float dir = u(rng);
+          switch (i % 5) {
+            case 0:  // from outside towards the middle
+              s[k] = p.m[k] + size * dir;
+              e[k] = p.m[k] - size * dir * (0.2f + u(rng) * 0.8f) + 0.3f * size * u(rng);
+              break;
+            case 1:  // near the edge of the bounding sphere
+              s[k] = p.m[k] + size * 0.45f * dir;
+              e[k] = s[k] + 0.3f * size * u(rng);
+              break;
+            case 2:  // anywhere about, long or short
+              s[k] = p.m[k] + 4 * size * u(rng);
+              e[k] = s[k] + size * u(rng) * (i % 10 == 2 ? 1e-6f : 1.0f);
+              break;
+            default:  // from the middle outwards: leaves, never enters
+              s[k] = p.m[k] + 0.05f * size * u(rng);
+              e[k] = s[k] + size * dir;
+          }
+        }
+      }
+      Result plain = segPoly(false, s, e, p, *c.mesh), fast = segPoly(true, s, e, p, *c.mesh);
+      ASSERT_EQ(fast.face, plain.face) << "segment " << i;
+      if (plain.face < 0) continue;
+      ++hits;
+      EXPECT_EQ(std::memcmp(&fast, &plain, sizeof plain), 0) << "segment " << i;
+    }
+    // Enough of both kinds to mean something.
+    EXPECT_GT(hits, total / 20);
+    EXPECT_LT(hits, total - total / 20);
+  }
+}
+
+// Mesh data the program may write to is tested as it is at each call.
+TEST(FastPathHits, ChangedMeshDataIsTestedAsItIsNow) {
+  PathsOn restore;
+  std::vector<float> verts(rockMesh.verts, rockMesh.verts + 3 * rockMesh.vertexCount);
+  std::vector<int> faces(rockMesh.faces, rockMesh.faces + 5 * 27 + 4 * 18);
+  const Pose p = {{0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}};
+  const float s[3] = {2.5f, 0.1f, 0.2f}, e[3] = {1.5f, 0.1f, 0.2f};
+  for (bool fast : {true, false}) {
+    qei::facesFastPaths(fast);
+    std::vector<float> v = verts;
+    EXPECT_LT(qeColSegPoly(nullptr, nullptr, nullptr, s, e, p.m, v.data(), faces.data(), 45), 0);
+    for (float& x : v) x *= 2.2f;  // the sphere grows to reach the segment
+    EXPECT_GE(qeColSegPoly(nullptr, nullptr, nullptr, s, e, p.m, v.data(), faces.data(), 45), 0)
+        << (fast ? "fast" : "plain");
+  }
+}
+
+// ---- Drawing ---------------------------------------------------------------------------------
+
+struct FastPathPixels : GlSession {
+  int w = 0, h = 0;
+  void SetUp() override {
+    GlSession::SetUp();
+    qeWindowSize(256, 192);
+    // The GL picture takes the window's new size at the next swap.
+    SDL_GL_SwapWindow(qei::window());
+    float fw = 0, fh = 0;
+    qeGetWindowSize(&fw, &fh);
+    w = static_cast<int>(fw), h = static_cast<int>(fh);
+  }
+  void TearDown() override {
+    qei::facesFastPaths(true);
+    qeWindowSize(64, 64);
+  }
+  std::vector<unsigned char> pixels() {
+    std::vector<unsigned char> px(static_cast<size_t>(w) * h * 4);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return px;
+  }
+  static long lit(const std::vector<unsigned char>& px) {
+    long n = 0;
+    for (size_t i = 0; i < px.size(); i += 4) n += px[i] || px[i + 1] || px[i + 2];
+    return n;
+  }
+};
+
+struct View {
+  const char* name;
+  bool perspective;
+  float eye[3], center[3], up[3];
+  bool outlines;  // the game's look: front faces outlined, back faces culled; else filled
+};
+const View views[] = {
+    {"the play camera over the field", true, {0, 20, 0}, {0, 0, 0}, {0, 0, -1}, true},
+    {"low and close, meshes across the near plane", true, {3, 1.2f, 9}, {-4, 0, -6}, {0, 1, 0},
+     true},
+    {"from the side, filled", true, {-24, 6, 3}, {0, 0, 0}, {0, 1, 0}, false},
+    {"flat projection, filled", false, {0, 20, 0}, {0, 0, 0}, {0, 0, -1}, false},
+};
+
+// Rocks of all sizes over and around the field with their wrap-around copies, the ship and the
+// saucer, drawn as the game does: a pose pushed, the mesh drawn, popped.
+void drawScene(const View& v, int w, int h) {
+  glViewport(0, 0, w, h);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  float aspect = static_cast<float>(w) / h;
+  if (v.perspective) {
+    glFrustum(-0.57735f * aspect, 0.57735f * aspect, -0.57735f, 0.57735f, 1, 50);
+  } else {
+    glOrtho(-12 * aspect, 12 * aspect, -12, 12, 1, 50);
+  }
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  float view[12];
+  qeCamLookAtM12f(view, v.eye, v.center, v.up);
+  qeGLM12f(view);
+  if (v.outlines) {
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glPolygonMode(GL_FRONT, GL_LINE);
+  } else {
+    glDisable(GL_CULL_FACE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  }
+  std::mt19937 rng(5);
+  struct Item {
+    const Mesh* mesh;
+    float scale, r, g, b;
+  };
+  const Item items[] = {{&rockMesh, 0.288f, 0.8f, 0.8f, 0.8f}, {&rockMesh, 0.48f, 0.5f, 0.8f, 0.8f},
+                        {&rockMesh, 0.8f, 0.8f, 0.5f, 0.8f},   {&shipMesh, 0.4f, 1, 0, 0},
+                        {&alienMesh, 0.4f, 0, 1, 0}};
+  for (int i = 0; i < 60; ++i) {
+    const Item& it = items[i % 5];
+    Pose p = randomPose(rng, it.scale, Uniform, 10.5f);
+    p.m[1] = 0;
+    glColor3f(it.r, it.g, it.b);
+    for (float dx : {-20.0f, 0.0f, 20.0f})
+      for (float dz : {-20.0f, 0.0f, 20.0f}) {
+        Pose c = p;
+        c.m[0] += dx, c.m[2] += dz;
+        glPushMatrix();
+        qeGLM12f(c.m);
+        qeDrawFaces(it.mesh->verts, it.mesh->faces, it.mesh->faceCount);
+        glPopMatrix();
+      }
+  }
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glDisable(GL_CULL_FACE);
+}
+
+long differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+  long n = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+  return n + static_cast<long>(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+}
+
+TEST_F(FastPathPixels, ScenesDrawTheSamePixelsBothWays) {
+  for (const View& v : views) {
+    SCOPED_TRACE(v.name);
+    qei::facesFastPaths(false);
+    drawScene(v, w, h);
+    std::vector<unsigned char> plain = pixels();
+    EXPECT_GT(lit(plain), 200);
+    qei::facesFastPaths(true);
+    // The first fast pass also compiles the meshes' lists; the second draws from them.
+    for (int pass = 0; pass < 2; ++pass) {
+      drawScene(v, w, h);
+      EXPECT_EQ(differing(pixels(), plain), 0) << "fast pass " << pass;
+    }
+  }
+}
+
+// A mesh in memory the program writes to is drawn from its data at each call.
+TEST_F(FastPathPixels, ChangedMeshDataIsDrawnAsItIsNow) {
+  std::vector<float> verts = {-0.9f, -0.9f, 0, -0.1f, -0.9f, 0, -0.5f, -0.1f, 0};
+  const int faces[] = {3, 0, 1, 2};
+  auto draw = [&] {
+    glViewport(0, 0, w, h);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glColor3f(1, 1, 1);
+    qeDrawFaces(verts.data(), faces, 1);
+    return pixels();
+  };
+  std::vector<unsigned char> before = draw();
+  for (size_t i = 0; i < verts.size(); i += 3) verts[i] += 1.0f;  // to the right half
+  std::vector<unsigned char> after = draw();
+  qei::facesFastPaths(false);
+  EXPECT_TRUE(after == draw());
+  EXPECT_FALSE(after == before);
+}
+
+// The meshes' lists belong to one GL context; a restarted engine draws them afresh.
+TEST_F(FastPathPixels, ARestartedEngineDrawsTheMeshesAgain) {
+  const View& v = views[0];
+  drawScene(v, w, h);
+  std::vector<unsigned char> first = pixels();
+  qeShutdown();
+  QeOptions options;
+  options.windowWidth = w;
+  options.windowHeight = h;
+  options.hidden = true;
+  options.readSettings = false;
+  ASSERT_EQ(qeStartup(options, 0, nullptr), 0);
+  drawScene(v, w, h);
+  EXPECT_GT(lit(first), 200);
+  EXPECT_TRUE(pixels() == first);
+}
+
+}  // namespace
