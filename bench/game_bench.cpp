@@ -29,12 +29,12 @@ bool up(benchmark::State& state) {
 }
 
 template <typename Frame>
-void episodes(benchmark::State& state, int rocks, Frame frame) {
+void episodes(benchmark::State& state, int rocks, Frame frame, bool hud = true) {
   int n = kEpisode;
   for (auto _ : state) {
     if (n == kEpisode) {
       state.PauseTiming();
-      bench::buildScene(rocks, kShots);
+      bench::buildScene(rocks, kShots, hud);
       n = 0;
       state.ResumeTiming();
     }
@@ -64,10 +64,11 @@ void Frame(benchmark::State& state) {
   bench::fastPaths(fast);
   bench::buildScene(rocks, kShots);
   qeFrameRun();
-  int visible = bench::visibleMeshCopies();
   bench::countDrawCalls(true);
   qeFrameRun();
   bench::countDrawCalls(false);
+  // The objects stand where that frame drew them until the next one moves them.
+  int visible = bench::visibleMeshCopies();
   bench::DrawCalls calls = bench::drawCalls();
   episodes(state, rocks, [] { qeFrameRun(); });
   bench::fastPaths(true);
@@ -79,6 +80,14 @@ void Frame(benchmark::State& state) {
 }
 BENCHMARK(Frame)->ArgNames({"rocks", "fast"})->Args({120, 1})->Args({120, 0})->Args({300, 1})
     ->Args({300, 0})->Iterations(kEpisode)->Unit(benchmark::kMillisecond);
+
+// The same frame without the HUD and its black bands around the field.
+void FrameWithoutHud(benchmark::State& state) {
+  if (!up(state)) return;
+  episodes(state, static_cast<int>(state.range(0)), [] { qeFrameRun(); }, false);
+}
+BENCHMARK(FrameWithoutHud)->ArgName("rocks")->Arg(120)->Arg(300)->Iterations(kEpisode)
+    ->Unit(benchmark::kMillisecond);
 
 void EmptyFrame(benchmark::State& state) {
   if (!up(state)) return;
@@ -258,14 +267,17 @@ void targets(const Recorder& r) {
                .c_str(),
            ff <= 1.3 * floor && fp / ff >= 2,
            fmt("%.3f ms, floor %.3f ms (%.2fx), ", ff, floor, ff / floor) +
-               fmt("plain %.3f ms (%.1fx); empty frame %.3f ms", fp, fp / ff, r.ms("EmptyFrame")));
+               fmt("plain %.3f ms (%.1fx); empty frame %.3f ms", fp, fp / ff, r.ms("EmptyFrame")) +
+               fmt(", without the HUD %.3f ms",
+                   r.ms(std::string("FrameWithoutHud/rocks:") + rocks)));
     }
   }
   std::printf("  %-4s %s\n", "", "qeColSegPoly per call, ns (fast / plain):");
   for (int i = 0; i < 3; ++i) {
     std::string name = "SegPoly/case:" + std::to_string(i);
     std::printf("  %-4s   %-10s %8.1f / %8.1f\n", "", segmentCases[i].name,
-                r.counter(name + "/fast:1", "ns_per_call"), r.counter(name + "/fast:0", "ns_per_call"));
+                r.counter(name + "/fast:1", "ns_per_call"),
+                r.counter(name + "/fast:0", "ns_per_call"));
   }
   double sg = r.ms("Startup/game");
   double sb = r.ms("Startup/bare_window");
@@ -284,8 +296,8 @@ void targets(const Recorder& r) {
   }
   double rss = r.counter("PeakMemory", "peak_rss_mb");
   if (rss > 0)
-    std::printf("  %-4s %-58s %.1f MB (bare window %.1f MB)\n", "", "peak resident memory of a game",
-                rss, r.counter("PeakMemory", "bare_window_mb"));
+    std::printf("  %-4s %-58s %.1f MB (bare window %.1f MB)\n", "",
+                "peak resident memory of a game", rss, r.counter("PeakMemory", "bare_window_mb"));
 }
 
 }  // namespace

@@ -21,8 +21,8 @@ DrawCalls drawCalls();
 bool engineUp();
 // A frame of play in the middle of a late wave: `rocks` small rocks over the field, `shots`
 // shots of the player in flight, the saucer crossing, the ship at the centre, shielded so that
-// the scene does not end.
-void buildScene(int rocks, int shots);
+// the scene does not end. Without the HUD, the overlay's share of a frame shows.
+void buildScene(int rocks, int shots, bool hud = true);
 void simulateFrame();  // the frame of play without drawing: updates, removals, collisions
 void emptyFrame();     // clear and present only
 // The floor: the scene's visible front-face edges (and the shots' wire lines), gathered once

@@ -68,7 +68,8 @@ void GLAPIENTRY glDrawArrays(GLenum mode, GLint first, GLsizei n) {
   fn(mode, first, n);
 }
 void GLAPIENTRY glDrawElements(GLenum mode, GLsizei n, GLenum type, const GLvoid* idx) {
-  static auto fn = real<void(GLAPIENTRY*)(GLenum, GLsizei, GLenum, const GLvoid*)>("glDrawElements");
+  static auto fn =
+      real<void(GLAPIENTRY*)(GLenum, GLsizei, GLenum, const GLvoid*)>("glDrawElements");
   count();
   fn(mode, n, type, idx);
 }

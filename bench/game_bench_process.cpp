@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -77,20 +76,24 @@ std::vector<std::string> childEnv(const std::vector<std::string>& extra) {
 }
 
 pid_t spawn(const std::string& program, const std::vector<std::string>& extraEnv,
-            std::string& error) {
+            std::string& error, const char* launcher = nullptr, int outFd = -1) {
   std::vector<std::string> env = childEnv(extraEnv);
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(&e[0]);
   envp.push_back(nullptr);
-  std::string arg0 = program;
-  char* argv[] = {&arg0[0], nullptr};
+  std::string arg0 = launcher ? launcher : program, arg1 = program;
+  char* argv[] = {&arg0[0], launcher ? &arg1[0] : nullptr, nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   // The game finds "../assets/" from the folder it runs in, as it does when a player starts it.
   posix_spawn_file_actions_addchdir_np(&actions, binaryDir().c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (outFd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  }
   pid_t pid = -1;
-  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+  int rc = posix_spawn(&pid, arg0.c_str(), &actions, nullptr, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     error = "cannot start " + program + ": " + std::strerror(rc);
@@ -189,16 +192,27 @@ bool titlePacing(double seconds, Pacing& out, std::string& error) {
 
 long peakResidentKb(const std::string& program, const std::vector<std::string>& env,
                     std::string& error) {
-  pid_t pid = spawn(program, env, error);
+  std::string out = tempPath("rss");
+  int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = "cannot write " + out;
+    return -1;
+  }
+  std::string launcher = binaryDir() + "/bench/peak_rss";
+  pid_t pid = spawn(program, env, error, launcher.c_str(), fd);
+  close(fd);
   if (pid < 0) return -1;
   int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  waitpid(pid, &status, 0);
+  long kb = -1;
+  std::ifstream f(out);
+  f >> kb;
+  std::remove(out.c_str());
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || kb <= 0) {
     error = program + " did not end cleanly";
     return -1;
   }
-  return usage.ru_maxrss;
+  return kb;
 }
 
 // A game played by script at a fixed step: start, fly, turn and fire until the end, then Enter

@@ -16,17 +16,13 @@
 #include "math/random.h"
 #include "shell/shell.h"
 #include "world/alien.h"
+#include "overlay/hud.h"
 #include "world/cam.h"
 #include "world/collisions.h"
 #include "world/game_data.h"
 #include "world/rock.h"
 #include "world/ship.h"
 #include "world/shot.h"
-
-namespace qei {
-// The engine's switch between its fast paths and the plain ones.
-__attribute__((weak)) void facesFastPaths(bool) {}
-}
 
 namespace bench {
 namespace {
@@ -107,11 +103,13 @@ ViewProj playViewProj() {
 
 void toWorld(const Mat12& pose, const float* v, float out[3]) {
   for (int r = 0; r < 3; ++r)
-    out[r] = pose.t.data()[r] + pose.m.m[r] * v[0] + pose.m.m[3 + r] * v[1] + pose.m.m[6 + r] * v[2];
+    out[r] = pose.t.data()[r] + pose.m.m[r] * v[0] + pose.m.m[3 + r] * v[1] +
+             pose.m.m[6 + r] * v[2];
 }
 
 // A copy is visible when its bounding sphere meets the view: the sphere about the middle of the
-// mesh's box that holds every corner. The poses carry a uniform scale.
+// mesh's box that holds every corner, taken 0.1% larger as the engine takes it to be safe from
+// rounding. The poses carry a uniform scale.
 bool copyVisible(const ViewProj& vp, const Copy& c) {
   const Mesh& mesh = *c.mesh;
   float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
@@ -126,7 +124,7 @@ bool copyVisible(const ViewProj& vp, const Copy& c) {
     r = std::fmax(r, std::hypot(v[0] - mid[0], v[1] - mid[1], v[2] - mid[2]));
   }
   const float* m = c.pose.m.m;
-  r *= std::hypot(m[0], m[1], m[2]);
+  r *= std::hypot(m[0], m[1], m[2]) * 1.001;
   float w[3];
   toWorld(c.pose, mid, w);
   for (int k = 0; k < 3; ++k)
@@ -168,7 +166,7 @@ bool engineUp() {
 
 void fastPaths(bool on) { qei::facesFastPaths(on); }
 
-void buildScene(int rocks, int shots) {
+void buildScene(int rocks, int shots, bool hud) {
   gameCleanup();
   qei::randomReset();
   randomSeed = 1;
@@ -201,6 +199,10 @@ void buildScene(int rocks, int shots) {
   }
   gameData.alien = new Alien;
   gameData.alienTimer = 5.5f;
+  if (!hud && gameData.hud) {
+    gameData.hud->destroy();
+    gameData.hud = nullptr;
+  }
 }
 
 // playFrame's steps up to the collisions, in its order.
