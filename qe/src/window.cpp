@@ -59,12 +59,17 @@ void startGlut() {
 }  // namespace
 
 SDL_Window* qei::window() { return win.window; }
-bool qei::glutReady() { return glutStarted; }
-bool qeGlutReady() { return glutStarted; }
+// freeglut opens a connection of its own to the display, which costs start-up time: it starts
+// once the first picture is out (see the loop), or at the first ask before that.
+bool qei::glutReady() {
+  startGlut();
+  return glutStarted;
+}
+bool qeGlutReady() { return qei::glutReady(); }
 
 void qeWireSphere(double radius, int slices, int stacks) {
   if (slices < 1 || stacks < 1 || !(radius > 0.0)) return;
-  if (glutStarted) {
+  if (qeGlutReady()) {
     glutWireSphere(radius, slices, stacks);
   } else {
     qei::wireSphereOwn(radius, slices, stacks);
@@ -171,14 +176,28 @@ void windowSetFullscreen(bool on) {
   if (on) {
     SDL_GetWindowSize(win.window, &win.savedW, &win.savedH);
     SDL_GetWindowPosition(win.window, &win.savedX, &win.savedY);
+    // Fullscreen is the window manager's to grant; without one (a bare X server) the window
+    // would keep its size while SDL reports the screen's. Covering the screen first makes the
+    // picture right either way.
+    SDL_Rect screen;
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(win.window), &screen) == 0) {
+      SDL_SetWindowBordered(win.window, SDL_FALSE);
+      SDL_SetWindowPosition(win.window, screen.x, screen.y);
+      SDL_SetWindowSize(win.window, screen.w, screen.h);
+    }
     if (SDL_SetWindowFullscreen(win.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
       std::fprintf(stderr, "game: cannot go fullscreen: %s\n", SDL_GetError());
+      SDL_SetWindowBordered(win.window, SDL_TRUE);
+      SDL_SetWindowSize(win.window, win.savedW, win.savedH);
+      SDL_SetWindowPosition(win.window, win.savedX, win.savedY);
+      windowRefreshSize();
       return;
     }
     win.fullscreen = true;
   } else {
     SDL_SetWindowFullscreen(win.window, 0);
     win.fullscreen = false;
+    SDL_SetWindowBordered(win.window, SDL_TRUE);
     SDL_SetWindowSize(win.window, win.savedW, win.savedH);
     SDL_SetWindowPosition(win.window, win.savedX, win.savedY);
   }
@@ -233,7 +252,6 @@ int windowOpen(const QeOptions& options) {
                            h < kMinHeight ? h : kMinHeight);
   win.hidden = options.hidden;
   windowRefreshSize();
-  startGlut();
   return 0;
 }
 
