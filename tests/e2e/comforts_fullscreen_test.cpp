@@ -1,0 +1,137 @@
+// Fullscreen from keys the X server delivers to the real game's window: the picture keeps 4:3
+// on the whole screen, the game's window lock asks for nothing new, and the window size
+// comes back.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "e2e/run_game.h"
+
+namespace {
+
+bool command(const std::string& cmd, std::string* out = nullptr) {
+  FILE* p = popen((cmd + " 2>/dev/null").c_str(), "r");
+  if (!p) return false;
+  std::string text;
+  char buf[512];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+  if (out) *out = text;
+  return pclose(p) == 0;
+}
+
+bool fileThere(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+template <class Test>
+bool within(e2e::Game& game, Test test, double seconds = 30) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+  while (std::chrono::steady_clock::now() < end) {
+    if (test()) return true;
+    if (!game.running()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+struct Extent {
+  int w = 0, h = 0;
+  bool operator==(const Extent& o) const { return w == o.w && h == o.h; }
+};
+
+// The client size the X server has for the window.
+Extent extentOf(const std::string& window) {
+  std::string out;
+  Extent e;
+  if (command("xwininfo -id " + window, &out)) {
+    size_t w = out.find("Width: "), h = out.find("Height: ");
+    if (w != std::string::npos && h != std::string::npos) {
+      e.w = std::atoi(out.c_str() + w + 7);
+      e.h = std::atoi(out.c_str() + h + 8);
+    }
+  }
+  return e;
+}
+
+Extent screen() {
+  std::string out;
+  Extent e;
+  if (command("xdotool getdisplaygeometry", &out)) std::sscanf(out.c_str(), "%d %d", &e.w, &e.h);
+  return e;
+}
+
+// Snapshots every few frames are the test's clock: what a snapshot two steps after a change
+// shows, the game drew after it.
+TEST(RealFullscreen, KeysFromTheServerSwitchItAtFourByThreeAndTheWindowSizeReturns) {
+  e2e::ScratchTree tree("fullscreen");
+  auto snap = [&](int f) { return tree.root + "/" + std::to_string(f) + ".png"; };
+  constexpr int FIRST = 20, EVERY = 5, LAST = 600, SAFETY = 5000;
+  e2e::Launch l;
+  l.env = {{"QE_EXIT_AFTER", std::to_string(SAFETY)}, {"SDL_AUDIODRIVER", "dummy"}};
+  std::string& snaps = l.env["QE_SNAPSHOT"];
+  for (int f = FIRST; f <= LAST; f += EVERY) snaps += std::to_string(f) + ":" + snap(f) + ",";
+  snaps.pop_back();
+  e2e::Game game(l);
+  std::string window;
+  within(game, [&] {
+    return command("xdotool search --onlyvisible --pid " + std::to_string(game.pid()), &window) &&
+           !window.empty();
+  });
+  window = window.substr(0, window.find('\n'));
+  ASSERT_FALSE(window.empty()) << e2e::describe(game.wait());
+  auto latest = [&] {
+    int f = FIRST - EVERY;
+    while (f + EVERY <= LAST && fileThere(snap(f + EVERY))) f += EVERY;
+    return f;
+  };
+  // The picture of a frame drawn some time after now.
+  auto later = [&](e2e::Picture& p) {
+    int f = latest() + 2 * EVERY;
+    return f <= LAST && within(game, [&] { return fileThere(snap(f)); }) &&
+           within(game, [&] { return p.load(snap(f)); }, 5);
+  };
+  ASSERT_TRUE(within(game, [&] { return fileThere(snap(FIRST)); })) << e2e::describe(game.wait());
+  const Extent windowed = extentOf(window), full = screen();
+  ASSERT_GT(windowed.w, 0);
+  ASSERT_FALSE(windowed == full) << "the window should start smaller than the screen";
+
+  struct Switch {
+    const char* keys;
+    Extent x11;        // the window's size on the server afterwards
+    Extent picture;    // the snapshot's: the 4:3 area
+  };
+  const int fullH = full.w * 3 / 4 < full.h ? full.w * 3 / 4 : full.h;
+  const Extent area{static_cast<int>(fullH * 4.0 / 3.0), fullH};
+  const Switch switches[] = {
+      {"F11", full, area},
+      {"F11", windowed, windowed},
+      {"alt+Return", full, area},
+      {"alt+KP_Enter", windowed, windowed},
+  };
+  for (const Switch& s : switches) {
+    SCOPED_TRACE(s.keys);
+    ASSERT_TRUE(command("xdotool key --window " + window + " " + s.keys));
+    ASSERT_TRUE(within(game, [&] { return extentOf(window) == s.x11; }))
+        << extentOf(window).w << "x" << extentOf(window).h;
+    // Twice: the lock, running every frame, changes nothing in between.
+    for (int i = 0; i < 2; ++i) {
+      e2e::Picture p;
+      ASSERT_TRUE(later(p)) << e2e::describe(game.wait());
+      EXPECT_EQ(p.w, s.picture.w);
+      EXPECT_EQ(p.h, s.picture.h);
+      EXPECT_GT(e2e::countIn(p, {0, 0, 1, 1}, e2e::lit), 0) << "the title is drawn";
+      EXPECT_TRUE(extentOf(window) == s.x11);
+    }
+  }
+  ASSERT_TRUE(command("xdotool keydown --window " + window + " Escape"));
+  const e2e::Result& r = game.wait();
+  EXPECT_EQ(r.status, 0) << e2e::describe(r);
+}
+
+}  // namespace
