@@ -6,6 +6,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
@@ -14,7 +15,32 @@
 
 #include "fuzz_paths.h"
 
+// The largest single request made of malloc, seen by putting this malloc in front of the C
+// library's for the whole process (the loaders included). The sanitizer builds have their own
+// allocator in that place, and the fuzzers' allocation limit plays this part there.
+#if !defined(__SANITIZE_ADDRESS__)
+extern "C" void* __libc_malloc(size_t size);
 namespace {
+std::atomic<size_t> largestRequest{0};
+}
+extern "C" void* malloc(size_t size) {
+  size_t seen = largestRequest.load(std::memory_order_relaxed);
+  while (size > seen && !largestRequest.compare_exchange_weak(seen, size)) {
+  }
+  return __libc_malloc(size);
+}
+constexpr bool kWatchRequests = true;
+#else
+namespace {
+std::atomic<size_t> largestRequest{0};
+}
+constexpr bool kWatchRequests = false;
+#endif
+
+namespace {
+
+// No asset of ours comes near this; a small file that asks for more is trusting its header.
+constexpr size_t kLargestSaneRequest = 256u << 20;
 
 std::vector<std::string> filesIn(const std::string& folder) {
   std::vector<std::string> names;
@@ -64,8 +90,13 @@ class FuzzReplay : public ::testing::TestWithParam<Kind> {
       SCOPED_TRACE(file);
       std::vector<uint8_t> bytes = readFile(file);
       std::string broken;
+      largestRequest = 0;
       int rc = GetParam().path(bytes.data(), bytes.size(), &broken);
       EXPECT_EQ(broken, "");
+      if (kWatchRequests) {
+        EXPECT_LE(largestRequest.load(), kLargestSaneRequest)
+            << "a file of " << bytes.size() << " bytes made the loader ask for that much";
+      }
       std::string name = baseName(file);
       // Seeds say what they are: "valid-" must load, "bad-" must be refused, and "cut-" (short
       // but readable as far as it goes) may go either way.
