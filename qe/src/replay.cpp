@@ -98,8 +98,8 @@ int replayRead(const char* path, Settings& out, std::string& error) {
     }
     if (!ok) {
       return fail(error, std::string("QE_REPLAY: ") + path + " line " + std::to_string(lineNo) +
-                             ": expected 'FRAME step SECONDS' or 'FRAME down|up BUTTON' for frame " +
-                             std::to_string(expected));
+                             ": expected 'FRAME step SECONDS' or 'FRAME down|up BUTTON'" +
+                             " for frame " + std::to_string(expected));
     }
   }
   if (file.bad()) return fail(error, std::string("QE_REPLAY: cannot read '") + path + "'");

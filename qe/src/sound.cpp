@@ -190,9 +190,11 @@ void soundDeviceRemoved(unsigned device) {
   if (!mixerOpen || (deviceId != 0 && device != deviceId)) return;
   // The loops that were playing, by channel; one-shot sounds are short and simply end.
   const Sound* loops[QE_SND_CHANNELS] = {};
+  bool paused[QE_SND_CHANNELS] = {};  // a game paused while away stays quiet until it resumes
   for (int ch = 0; ch < QE_SND_CHANNELS; ++ch) {
     const Sound* s = channels[ch].sound;
     if (s && (s->flags & QE_SND_LOOP) && Mix_Playing(ch)) loops[ch] = s;
+    paused[ch] = Mix_Paused(ch) != 0;
   }
   Mix_HaltChannel(-1);
   // Chunks are converted for the device they were loaded on; the next one may differ.
@@ -214,6 +216,7 @@ void soundDeviceRemoved(unsigned device) {
   for (int ch = 0; ch < QE_SND_CHANNELS; ++ch) {
     const Sound* s = loops[ch];
     if (!s || !s->chunk || Mix_PlayChannel(ch, s->chunk, -1) < 0) continue;
+    if (paused[ch]) Mix_Pause(ch);
     channels[ch].sound = s;
     channels[ch].startMs = now;
   }

@@ -100,6 +100,15 @@ TEST_F(SoundDevice, LoopsCarryOnWhenTheOutputDeviceGoesAwayMidFrame) {
   EXPECT_TRUE(Mix_Playing(6));
 }
 
+TEST_F(SoundDevice, ALoopPausedWithTheGameComesBackPaused) {
+  Mix_Pause(-1);  // the window lost focus
+  qei::soundDeviceRemoved(qei::soundDeviceId());
+  EXPECT_TRUE(Mix_Playing(2));
+  EXPECT_TRUE(Mix_Paused(2)) << "the tune plays while the game is paused";
+  Mix_Resume(-1);
+  EXPECT_FALSE(Mix_Paused(2));
+}
+
 TEST_F(SoundDevice, OtherDevicesComingAndGoingLeaveTheSoundAlone) {
   Mix_Chunk* boom = Mix_GetChunk(5);
   pushRemoval(qei::soundDeviceId() + 5);  // some device we never opened

@@ -1,0 +1,161 @@
+// A real-time session recorded and played back: the same frames, pixel for pixel.
+#include <set>
+#include <sstream>
+
+#include "run_game.h"
+
+namespace {
+
+using namespace e2e;
+
+// A display of the test's own: a real-time run pauses when its window loses the keyboard, and
+// on a shared display the windows of tests running beside it take it away.
+class PrivateDisplay {
+ public:
+  PrivateDisplay() {
+    for (int n = 300 + getpid() % 400, tries = 0; tries < 50; ++n, ++tries) {
+      std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+      if (access(lock.c_str(), F_OK) == 0) continue;
+      name_ = ":" + std::to_string(n);
+      pid_ = fork();
+      if (pid_ == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, 1), dup2(null, 2);
+        execlp("Xvfb", "Xvfb", name_.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+               "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      for (int i = 0; i < 500 && access(socket.c_str(), F_OK) != 0; ++i) {
+        if (waitpid(pid_, nullptr, WNOHANG) == pid_) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      if (access(socket.c_str(), F_OK) == 0) return;
+      stop();
+    }
+    name_.clear();  // none to be had: the shared one it is
+  }
+  PrivateDisplay(const PrivateDisplay&) = delete;
+  PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+  ~PrivateDisplay() { stop(); }
+  const std::string& name() const { return name_; }
+
+ private:
+  void stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  std::string name_;
+  pid_t pid_ = -1;
+};
+
+// Start a game, thrust while turning, fire a few shots: enough for every frame to differ.
+std::string playKeys() {
+  Keys k;
+  k.tap(10, SPACE).down(30, UP).down(40, LEFT).tap(50, SPACE).up(70, LEFT).tap(80, SPACE);
+  k.down(90, RIGHT).up(110, UP).up(115, RIGHT).tap(120, SPACE);
+  return k.text;
+}
+
+const char* const kFrames[] = {"45", "100", "140"};
+
+std::string snapshots(const std::string& dir, const std::string& tag) {
+  std::string list;
+  for (const char* f : kFrames) {
+    list += std::string(list.empty() ? "" : ",") + f + ":" + dir + "/" + tag + f + ".png";
+  }
+  return list;
+}
+
+bool samePixels(const std::string& a, const std::string& b) {
+  Picture pa, pb;
+  if (!pa.load(a) || !pb.load(b) || pa.w != pb.w || pa.h != pb.h) return false;
+  for (size_t i = 0; i < pa.px.size(); ++i) {
+    if (pa.px[i].r != pb.px[i].r || pa.px[i].g != pb.px[i].g || pa.px[i].b != pb.px[i].b)
+      return false;
+  }
+  return true;
+}
+
+TEST(RecordAndReplay, ARealTimeSessionReplaysToTheSamePictures) {
+  ScratchTree scratch("replay");
+  const std::string& dir = scratch.root;
+  ASSERT_TRUE(writeFile(dir + "/keys.txt", playKeys()));
+
+  // Recorded in real time, so the steps are whatever the machine gave.
+  PrivateDisplay display;
+  Launch rec;
+  rec.env = {{"QE_INPUT", dir + "/keys.txt"},
+             {"QE_RECORD", dir + "/session.txt"},
+             {"QE_EXIT_AFTER", "140"},
+             {"QE_SNAPSHOT", snapshots(dir, "live")}};
+  if (!display.name().empty()) rec.env["DISPLAY"] = display.name();
+  Result r = run(rec);
+  ASSERT_EQ(r.status, 0) << describe(r);
+
+  std::istringstream recording(readFile(dir + "/session.txt"));
+  std::string line;
+  std::set<std::string> steps;
+  int frames = 0, buttons = 0;
+  while (std::getline(recording, line)) {
+    if (line.find(" step ") != std::string::npos) {
+      ++frames;
+      steps.insert(line.substr(line.rfind(' ')));
+    } else if (line.find(" down ") != std::string::npos || line.find(" up ") != std::string::npos) {
+      ++buttons;
+    }
+  }
+  EXPECT_EQ(frames, 140);
+  EXPECT_EQ(buttons, 14);  // every press and release of the key file
+  ASSERT_GT(steps.size(), 3u) << "the recorded steps are not uneven";
+
+  // Played back as fast as it goes, with no key file: steps and buttons come from the recording
+  // alone, and the run ends with it.
+  Launch play;
+  play.env = {{"QE_REPLAY", dir + "/session.txt"},
+              {"QE_FIXED_STEP", "0.01"},
+              {"QE_SNAPSHOT", snapshots(dir, "replay")}};
+  r = run(play);
+  ASSERT_EQ(r.status, 0) << describe(r);
+  for (const char* f : kFrames) {
+    EXPECT_TRUE(samePixels(dir + "/live" + f + ".png", dir + "/replay" + f + ".png"))
+        << "frame " << f;
+  }
+
+  // The same keys at an even step show other pictures: the recorded steps are what made them.
+  Launch even = scripted(140);
+  even.env["QE_INPUT"] = dir + "/keys.txt";
+  even.env["QE_SNAPSHOT"] = snapshots(dir, "even");
+  r = run(even);
+  ASSERT_EQ(r.status, 0) << describe(r);
+  EXPECT_FALSE(samePixels(dir + "/live140.png", dir + "/even140.png"));
+}
+
+TEST(RecordAndReplay, FilesThatCannotBeUsedEndTheRunWithOneLine) {
+  ScratchTree scratch("replay_bad");
+  const std::string& dir = scratch.root;
+  ASSERT_TRUE(writeFile(dir + "/bad.txt", "game-record 1\n1 step 0\n2 step fast\n"));
+  struct {
+    const char* name;
+    std::string value;
+    const char* says;
+  } cases[] = {
+      {"QE_REPLAY", dir + "/bad.txt", "line 3"},
+      {"QE_REPLAY", dir + "/missing.txt", "cannot read"},
+      {"QE_RECORD", dir + "/no-such-folder/session.txt", "cannot write"},
+  };
+  for (const auto& c : cases) {
+    Launch l = scripted(5);
+    l.env[c.name] = c.value;
+    Result r = run(l);
+    EXPECT_EQ(r.status, 2) << c.name << " " << describe(r);
+    std::vector<std::string> err = lines(r.err);
+    ASSERT_EQ(err.size(), 1u) << describe(r);
+    EXPECT_NE(err[0].find(c.name), std::string::npos) << err[0];
+    EXPECT_NE(err[0].find(c.says), std::string::npos) << err[0];
+  }
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+// Recording a session and reading it back for a replay.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "core.h"
+#include "internal.h"
+#include "qe.h"
+
+namespace {
+
+std::map<std::string, std::string>& fakeEnv() {
+  static std::map<std::string, std::string> env;
+  return env;
+}
+const char* readFake(const char* name) {
+  auto it = fakeEnv().find(name);
+  return it == fakeEnv().end() ? nullptr : it->second.c_str();
+}
+
+class Replay : public ::testing::Test {
+ protected:
+  std::string path = ::testing::TempDir() + "replay_test_" + std::to_string(getpid()) + ".txt";
+  void SetUp() override {
+    fakeEnv().clear();
+    qei::inputReset();
+  }
+  void TearDown() override {
+    qei::recordClose();
+    qei::replayBegin(false);
+    qei::inputReset();
+    std::remove(path.c_str());
+  }
+  void write(const std::string& text) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+  }
+  int read(qei::Settings& out, std::string& error) {
+    fakeEnv()["QE_REPLAY"] = path;
+    return qei::settingsRead(readFake, out, error);
+  }
+};
+
+TEST_F(Replay, ARecordingReadsBackToTheSameStepsAndButtonsAtTheirFrames) {
+  std::string error;
+  ASSERT_EQ(qei::recordOpen(path, error), 0) << error;
+  // Steps no decimal print of few digits gets back exactly.
+  const double steps[] = {0.0, 1.0 / 3.0, 0.016712345678901234, 0.1, 1e-9};
+  qei::inputButtonEvent(QE_BTN_SPACE, true);
+  ASSERT_EQ(qei::recordStep(steps[0]), 0);
+  ASSERT_EQ(qei::recordStep(steps[1]), 0);
+  qei::inputButtonEvent(QE_BTN_UP, true);
+  qei::inputButtonEvent(QE_BTN_SPACE, false);
+  qei::inputButtonEvent(QE_BTN_UP, false);
+  ASSERT_EQ(qei::recordStep(steps[2]), 0);
+  ASSERT_EQ(qei::recordStep(steps[3]), 0);
+  qei::inputButtonEvent(0, true);  // button 0 is a button like any other
+  ASSERT_EQ(qei::recordStep(steps[4]), 0);
+  qei::inputButtonEvent(QE_BTN_LEFT, true);  // no step after it: the frame never ran
+  qei::recordClose();
+
+  qei::Settings s;
+  ASSERT_EQ(read(s, error), 0) << error;
+  ASSERT_TRUE(s.replay);
+  ASSERT_EQ(s.replaySteps.size(), 5u);
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(s.replaySteps[i], steps[i]) << "frame " << i + 1;
+  struct Expected {
+    long frame;
+    int button;
+    bool down;
+  } expected[] = {{1, QE_BTN_SPACE, true}, {3, QE_BTN_UP, true}, {3, QE_BTN_SPACE, false},
+                  {3, QE_BTN_UP, false},   {5, 0, true}};
+  ASSERT_EQ(s.replayInput.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(s.replayInput[i].frame, expected[i].frame) << i;
+    EXPECT_EQ(s.replayInput[i].button, expected[i].button) << i;
+    EXPECT_EQ(s.replayInput[i].down, expected[i].down) << i;
+  }
+}
+
+TEST_F(Replay, DuringAReplayOnlyItsOwnButtonsCount) {
+  qei::replayBegin(true);
+  qei::inputButtonEvent(QE_BTN_SPACE, true);  // a key of the player watching
+  EXPECT_EQ(qeInpButton(QE_BTN_SPACE), 0u);
+  qei::replayFeed(QE_BTN_SPACE, true);
+  EXPECT_EQ(qeInpButton(QE_BTN_SPACE), 1u);
+  qei::replayBegin(false);
+  qei::inputButtonEvent(QE_BTN_SPACE, false);
+  EXPECT_EQ(qeInpButton(QE_BTN_SPACE), 2u);
+}
+
+TEST_F(Replay, MalformedRecordingsAreRefusedNamingTheLine) {
+  struct {
+    const char* text;
+    const char* named;  // expected in the message
+  } cases[] = {
+      {"", "is not a recording"},
+      {"game-record 2\n1 step 0\n", "is not a recording"},
+      {"1 step 0\n", "is not a recording"},
+      {"game-record 1\n", "holds no frame"},
+      {"game-record 1\n# nothing but a comment\n\n", "holds no frame"},
+      {"game-record 1\n1 step 0\n3 step 0.1\n", "line 3"},
+      {"game-record 1\n2 step 0\n", "line 2"},
+      {"game-record 1\n1 step 0\n1 down 3\n", "line 3"},
+      {"game-record 1\n1 step -0.5\n", "line 2"},
+      {"game-record 1\n1 step nan\n", "line 2"},
+      {"game-record 1\n1 step 1e999\n", "line 2"},
+      {"game-record 1\n1 step 0.1x\n", "line 2"},
+      {"game-record 1\n1 step\n", "line 2"},
+      {"game-record 1\n1 down 64\n1 step 0\n", "line 2"},
+      {"game-record 1\n1 down -1\n1 step 0\n", "line 2"},
+      {"game-record 1\n1 press 4\n1 step 0\n", "line 2"},
+      {"game-record 1\n1 down 4 5\n1 step 0\n", "line 2"},
+      {"game-record 1\n1 step 0\n2 down 4\n", "ends inside a frame"},
+  };
+  for (const auto& c : cases) {
+    write(c.text);
+    qei::Settings s;
+    std::string error;
+    EXPECT_LT(read(s, error), 0) << c.text;
+    EXPECT_NE(error.find("QE_REPLAY"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.named), std::string::npos) << c.text << " -> " << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+}
+
+TEST_F(Replay, SettingsThatCannotBeHonouredAreRefused) {
+  std::string error;
+  qei::Settings s;
+  fakeEnv()["QE_REPLAY"] = path + ".missing";
+  EXPECT_LT(qei::settingsRead(readFake, s, error), 0);
+  EXPECT_NE(error.find("QE_REPLAY: cannot read"), std::string::npos) << error;
+
+  write("game-record 1\n1 step 0\n2 step 0.5\n");
+  fakeEnv()["QE_REPLAY"] = path;
+  fakeEnv()["QE_SNAPSHOT"] = "3:/tmp/x.png";  // the replay ends after frame 2
+  EXPECT_LT(qei::settingsRead(readFake, s, error), 0);
+  EXPECT_NE(error.find("QE_SNAPSHOT"), std::string::npos) << error;
+  fakeEnv()["QE_SNAPSHOT"] = "2:/tmp/x.png";
+  EXPECT_EQ(qei::settingsRead(readFake, s, error), 0) << error;
+
+  fakeEnv().clear();
+  fakeEnv()["QE_RECORD"] = "";
+  EXPECT_LT(qei::settingsRead(readFake, s, error), 0);
+  EXPECT_NE(error.find("QE_RECORD"), std::string::npos) << error;
+  EXPECT_LT(qei::recordOpen("/nonexistent-folder/rec.txt", error), 0);
+  EXPECT_NE(error.find("QE_RECORD: cannot write"), std::string::npos) << error;
+}
+
+}  // namespace
