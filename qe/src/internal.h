@@ -12,7 +12,7 @@ namespace qei {
 
 // ---- window.cpp / loop.cpp ----
 SDL_Window* window();          // null before the window exists
-bool glutReady();              // freeglut initialised (an X display was there)
+bool glutReady();              // freeglut initialised (an X display was there); starts it
 
 // ---- console.cpp ----
 void consoleDraw();            // the recent lines over the frame, called by the loop last
