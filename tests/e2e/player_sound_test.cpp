@@ -1,7 +1,8 @@
 // What the player hears, through SDL's disk audio driver, which writes the mixer's output
-// (16-bit little-endian stereo at 44100 Hz) to a file in real time: frames are left to the
-// engine's own 60 Hz pacing here. Frames never come faster than that (a loaded machine makes
-// them slower), so the sound of frame n lies at least n / 60 s into the file.
+// (16-bit little-endian stereo at 44100 Hz) to a file as the sound device would play it, in
+// real time. The runs take exact steps (a game that does not is paused whenever a window of a
+// test running beside it takes the keyboard), so frames and samples keep no fixed pace: the
+// checks ask what is heard and in what order, each beside a run without the key.
 // And a machine without a sound device runs the game silently.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -41,63 +42,64 @@ std::vector<std::pair<size_t, size_t>> stretches(const std::vector<int16_t>& s) 
   return out;
 }
 
-// A run with the disk driver and paced frames; the samples it wrote.
+// A run with the disk driver; the samples it wrote.
 std::vector<int16_t> listen(const std::string& dir, const Keys& keys, int frames,
                             const std::string& program = gameBinary()) {
   std::string audio = dir + "/out.raw";
   writeFile(dir + "/keys.txt", keys.text);
-  Launch l;
+  Launch l = scripted(frames);
   l.binary = program;
   l.workDir = program.substr(0, program.rfind('/'));
-  l.env = {{"QE_INPUT", dir + "/keys.txt"},
-           {"QE_EXIT_AFTER", std::to_string(frames)},
-           {"SDL_AUDIODRIVER", "disk"},
-           {"SDL_DISKAUDIOFILE", audio}};
+  l.env["QE_INPUT"] = dir + "/keys.txt";
+  l.env["SDL_AUDIODRIVER"] = "disk";
+  l.env["SDL_DISKAUDIOFILE"] = audio;
   Result r = run(l);
   EXPECT_EQ(r.status, 0) << describe(r);
   std::vector<int16_t> s = samples(readFile(audio));
+  EXPECT_FALSE(s.empty()) << "nothing written";
   std::remove(audio.c_str());
-  std::remove((dir + "/keys.txt").c_str());
   return s;
 }
 
-// Space on the title at frame 60: silence until then, the tune from then to the end.
-TEST(SoundOutput, TitleIsSilentAndTheTuneStartsWithTheGame) {
-  ScratchTree tree("tune");
-  std::vector<int16_t> s = listen(tree.root, Keys().tap(60, SPACE), 120);
-  auto heard = stretches(s);
-  ASSERT_FALSE(heard.empty()) << seconds(s.size() / 2) << " s written, all silent";
-  EXPECT_GT(seconds(heard[0].first), 0.9);
-  EXPECT_GT(seconds(heard.back().second - heard[0].first), 0.9) << "the tune goes on";
-  EXPECT_LT(seconds(s.size() / 2 - heard.back().second), 0.1) << "the tune plays to the end";
+std::string describe(const std::vector<std::pair<size_t, size_t>>& heard) {
+  std::string found = std::to_string(heard.size()) + " sounds:";
+  for (auto [first, last] : heard)
+    found += " " + std::to_string(seconds(first)) + "-" + std::to_string(seconds(last)) + " s";
+  return found;
 }
 
-// With "fire.wav" the only sound file beside a copy of the program, shots fired at frames 25
-// and 45 are the only sounds: each heard as long as the file plays, with silence before the
-// first and between them. Play lasts under 50 frames, less than the saucer's five seconds
-// even at the longest step the engine takes, so its shots (and their sound) never come.
-TEST(SoundOutput, EachShotIsHeardAfterItsPressWithSilenceBefore) {
+// The title makes no sound; Space starts the tune, after a stretch of silence.
+TEST(SoundOutput, TitleIsSilentAndTheTuneStartsWithTheGame) {
+  ScratchTree tree("tune");
+  EXPECT_TRUE(stretches(listen(tree.root, Keys(), 120)).empty()) << "the title is not silent";
+  auto heard = stretches(listen(tree.root, Keys().tap(30, SPACE), 120));
+  ASSERT_FALSE(heard.empty()) << "no tune";
+  EXPECT_GT(heard[0].first, 0u) << "sound from the first sample";
+}
+
+// With "fire.wav" the only sound file beside a copy of the program, a shot is the only thing
+// that can be heard: one sound as long as the file, after silence, and none without the key.
+// Play lasts under the saucer's five seconds, so its shots never come.
+TEST(SoundOutput, ShotIsHeardAfterItsPressWithSilenceBefore) {
   ScratchTree tree("fire");
   const std::string& root = tree.root;
   for (const char* sub : {"/bin", "/assets", "/assets/snd"}) mkdir((root + sub).c_str(), 0755);
   std::string fire = readFile(sourceDir() + "/assets/snd/fire.wav");
   ASSERT_TRUE(writeFile(root + "/assets/snd/fire.wav", fire));
-  Keys keys;
-  keys.tap(10, SPACE).tap(25, SPACE).tap(45, SPACE);
   ASSERT_TRUE(copyFile(gameBinary(), root + "/bin/game"));
-  std::vector<int16_t> s = listen(root, keys, 59, root + "/bin/game");
+  constexpr int FRAMES = 280;  // play from frame 10: under 300 frames of five seconds
 
+  auto quiet = stretches(listen(root, Keys().tap(10, SPACE), FRAMES, root + "/bin/game"));
+  EXPECT_TRUE(quiet.empty()) << "without a shot: " << describe(quiet);
+
+  auto heard = stretches(listen(root, Keys().tap(10, SPACE).tap(40, SPACE), FRAMES, root + "/bin/game"));
   // The file's own length: its data chunk, mono 16-bit at the mixer's rate.
   size_t data = fire.find("data");
   ASSERT_NE(data, std::string::npos);
   double fireLength = double(fire.size() - data - 8) / 2 / RATE;
-  auto heard = stretches(s);
-  std::string found;
-  for (auto [first, last] : heard) found += " " + std::to_string(seconds(first)) + "-" + std::to_string(seconds(last));
-  ASSERT_EQ(heard.size(), 2u) << seconds(s.size() / 2) << " s written, heard" << found;
-  EXPECT_GT(seconds(heard[0].first), 0.35);
-  EXPECT_GT(seconds(heard[1].first - heard[0].first), 0.3);
-  for (auto [first, last] : heard) EXPECT_NEAR(seconds(last - first), fireLength, 0.03);
+  ASSERT_EQ(heard.size(), 1u) << describe(heard);
+  EXPECT_GT(heard[0].first, 0u) << "sound from the first sample";
+  EXPECT_NEAR(seconds(heard[0].second - heard[0].first), fireLength, 0.03) << describe(heard);
 }
 
 // No sound device, or a driver that does not exist: the game plays on in silence.

@@ -10,45 +10,6 @@ namespace {
 
 using namespace e2e;
 
-// Runs a command; its standard output, and whether it succeeded.
-bool shell(const std::string& cmd, std::string* out = nullptr) {
-  FILE* p = popen((cmd + " 2>/dev/null").c_str(), "r");
-  if (!p) return false;
-  std::string text;
-  char buf[512];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-  if (out) *out = text;
-  return pclose(p) == 0;
-}
-
-bool exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
-
-// Polls until the test holds or the game ends; false on timeout.
-template <class Test>
-bool waitFor(Game& game, Test test, double seconds = 30) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (test()) return true;
-    if (!game.running()) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
-}
-
-// The game's visible window, once it is mapped.
-std::string windowOf(Game& game) {
-  std::string id;
-  waitFor(game, [&] {
-    return shell("xdotool search --onlyvisible --pid " + std::to_string(game.pid()), &id) &&
-           !id.empty();
-  });
-  return id.substr(0, id.find('\n'));
-}
-
 struct Size {
   int w = 0, h = 0;
 };
@@ -67,13 +28,9 @@ Size sizeOf(const std::string& window) {
   return s;
 }
 
-// A game paced in real time, with a generous end in case the keys never arrive.
-Launch realTime(int frames) {
-  Launch l;
-  l.env = {{"QE_EXIT_AFTER", std::to_string(frames)}, {"SDL_AUDIODRIVER", "dummy"}};
-  return l;
-}
-
+// The games here run with a fixed step: such a game never pauses when another window takes
+// the keyboard, as windows of tests running beside this one do.
+//
 // Keys go to the window itself, so a test running beside this one cannot take them by
 // taking the keyboard focus. Each is sent once the snapshot of a frame shows the game got
 // that far, and the next snapshot shows what it did.
@@ -83,8 +40,8 @@ TEST(RealKeys, SpaceFromTheServerStartsAGameAndFiresAndEscapeEndsIt) {
   // A snapshot every few frames is the test's clock: a key is held down until two more have
   // been drawn, so some frame surely reads it held (the game reads the keys held at its
   // frame), as a finger would hold it.
-  constexpr int FIRST = 20, EVERY = 4, LAST = 240, SAFETY = 3000;
-  Launch l = realTime(SAFETY);
+  constexpr int FIRST = 20, EVERY = 4, LAST = 400, SAFETY = 3000;
+  Launch l = scripted(SAFETY);
   std::string& snaps = l.env["QE_SNAPSHOT"];
   for (int f = FIRST; f <= LAST; f += EVERY) snaps += std::to_string(f) + ":" + snap(f) + ",";
   snaps += std::to_string(SAFETY) + ":" + snap(SAFETY);
@@ -124,8 +81,7 @@ TEST(RealKeys, SpaceFromTheServerStartsAGameAndFiresAndEscapeEndsIt) {
   EXPECT_EQ(readNumber(title, 0.86f, 0), -1) << "no game before the key";
   EXPECT_EQ(readNumber(play, 0.86f, 0), 3) << "a game in play at frame " << beforeFire;
   // The shot flies straight up from the ship's nose, and past the top edge it comes in at the
-  // bottom: in the ship's column, away from the ship, wherever the key's timing put it. Its
-  // three seconds outlast these frames even at the engine's longest step.
+  // bottom: in the ship's column, away from the ship, wherever the key's timing put it.
   auto shotRed = [](const Picture& p) {
     return countIn(p, {0.48f, 0.065f, 0.52f, 0.46f}, red) +
            countIn(p, {0.48f, 0.54f, 0.52f, 0.935f}, red);
@@ -155,7 +111,7 @@ TEST_P(WindowLock, ForcedSizeComesBackToFourThirdsAndStays) {
   // Forced once the game runs its frames: its first frame sets the size it knows of.
   ScratchTree tree("lock");
   const std::string& dir = tree.root;
-  Launch l = realTime(100000);
+  Launch l = scripted(100000000);
   l.env["QE_SNAPSHOT"] = "10:" + dir + "/running.png";
   Game game(l);
   std::string window = windowOf(game);

@@ -421,4 +421,43 @@ inline int readNumber(const Picture& shot, float x, float y) {
   return n;
 }
 
+// Runs a command; its standard output, and whether it succeeded.
+inline bool shell(const std::string& cmd, std::string* out = nullptr) {
+  FILE* p = popen((cmd + " 2>/dev/null").c_str(), "r");
+  if (!p) return false;
+  std::string text;
+  char buf[512];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+  if (out) *out = text;
+  return pclose(p) == 0;
+}
+
+inline bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// Polls until the test holds or the game ends; false on timeout.
+template <class Test>
+bool waitFor(Game& game, Test test, double seconds = 30) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (test()) return true;
+    if (!game.running()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// The game's visible window, once it is mapped.
+inline std::string windowOf(Game& game) {
+  std::string id;
+  waitFor(game, [&] {
+    return shell("xdotool search --onlyvisible --pid " + std::to_string(game.pid()), &id) &&
+           !id.empty();
+  });
+  return id.substr(0, id.find('\n'));
+}
+
 }  // namespace e2e
