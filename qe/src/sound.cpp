@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,7 +110,49 @@ bool knownCommand(const char* word) { return std::string(word) == "stopall"; }
 
 // Without a mixer the file is still checked, so a missing or broken sound fails the same way
 // on every machine.
+uint32_t littleEndian32(const unsigned char* b) {
+  return b[0] | (b[1] << 8) | (b[2] << 16) | (uint32_t(b[3]) << 24);
+}
+
+// The mixer believes a WAV's chunk lengths (a file of a few bytes can ask for gigabytes) and
+// leaves its file open when the header is not one it knows. So the file is looked at first:
+// RIFF and WAVE, every chunk inside the file, a format chunk and a data chunk.
+bool plausibleWav(const char* path) {
+  FILE* f = qei::fileOpen(path, "rb");
+  if (!f) return false;
+  bool fmt = false, data = false, fits = true;
+  unsigned char head[12];
+  long size = -1;
+  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+  if (size >= 12 && std::fseek(f, 0, SEEK_SET) == 0 && std::fread(head, 1, 12, f) == 12 &&
+      std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) {
+    long at = 12;
+    unsigned char chunk[8];
+    while (fits && at + 8 <= size && std::fseek(f, at, SEEK_SET) == 0 &&
+           std::fread(chunk, 1, 8, f) == 8) {
+      long length = static_cast<long>(littleEndian32(chunk + 4));
+      fits = length <= size - at - 8;
+      if (std::memcmp(chunk, "fmt ", 4) == 0) fmt = true;
+      if (std::memcmp(chunk, "data", 4) == 0) data = true;
+      at += 8 + length + (length & 1);  // chunks are padded to an even length
+    }
+  }
+  qei::fileClose(f);
+  return fits && fmt && data;
+}
+
+// Decodes a checked file; the engine, not the mixer, closes it.
+Mix_Chunk* loadChunk(const char* path) {
+  if (!plausibleWav(path)) return nullptr;
+  SDL_RWops* rw = SDL_RWFromFile(path, "rb");
+  if (!rw) return nullptr;
+  Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 0);
+  SDL_RWclose(rw);
+  return chunk;
+}
+
 bool decodableWithoutMixer(const char* path) {
+  if (!plausibleWav(path)) return false;
   SDL_AudioSpec spec;
   Uint8* buf = nullptr;
   Uint32 len = 0;
@@ -133,7 +177,7 @@ int qeSndNew(const char* name, uint32_t flags, int holdMs, const char* path) {
     if (qeFileResolve(path, resolved, sizeof resolved) < 0) return -1;
     entry->path = resolved;
     if (mixerOpen) {
-      entry->chunk = Mix_LoadWAV(resolved);
+      entry->chunk = loadChunk(resolved);
       if (!entry->chunk) return -1;
     } else if (!decodableWithoutMixer(resolved)) {
       return -1;
@@ -210,7 +254,7 @@ void soundDeviceRemoved(unsigned device) {
   mixerOpen = openAnyMixer();
   if (!mixerOpen) return;
   for (auto& s : sounds) {
-    if (!s->path.empty()) s->chunk = Mix_LoadWAV(s->path.c_str());
+    if (!s->path.empty()) s->chunk = loadChunk(s->path.c_str());
   }
   Uint64 now = SDL_GetTicks64();
   for (int ch = 0; ch < QE_SND_CHANNELS; ++ch) {
