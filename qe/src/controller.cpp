@@ -98,6 +98,9 @@ void axis(Pad& p, int which, int value) {
 namespace qei {
 
 void controllersStartup() {
+  // SDL drops pad presses while none of its windows has the keyboard, and a window may never
+  // get it (an X server without a window manager). Away from the game it is paused anyway.
+  SDL_SetHintWithPriority(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1", SDL_HINT_DEFAULT);
   if (!subsystemUp) {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
       std::fprintf(stderr, "game: no game controllers: %s\n", SDL_GetError());

@@ -91,7 +91,8 @@ void windowStateEvent(Uint8 event) {
     case SDL_WINDOWEVENT_MAXIMIZED: loop.minimised = false; break;
     default: return;
   }
-  bool pause = (loop.focusLost || loop.minimised) && !qei::timeFixed();
+  bool scripted = loop.settings.fixedStep > 0.0f || loop.settings.replay || qei::timeFixed();
+  bool pause = (loop.focusLost || loop.minimised) && !scripted;
   if (pause == loop.paused) return;
   loop.paused = pause;
   if (pause) {

@@ -1,5 +1,5 @@
 // Game controllers, through SDL's virtual controller: its buttons and stick reach the engine as
-// real device events, plugged in while the engine runs.
+// real device events, plugged in while the engine runs, in a window that never has the focus.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -15,8 +15,6 @@ class Controller : public FrameSession {
  protected:
   void SetUp() override {
     FrameSession::SetUp();
-    // The test window never has the focus, without which SDL drops pad presses.
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     index_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                        SDL_CONTROLLER_BUTTON_MAX, 0);
     ASSERT_GE(index_, 0) << SDL_GetError();
