@@ -34,6 +34,8 @@ struct Settings {
 // one-line message in error when a setting is malformed.
 using EnvFn = const char* (*)(const char* name);
 int settingsRead(EnvFn env, Settings& out, std::string& error);
+// Whole non-negative decimal integers only: "12" but not "", "+1", " 1", "1x" or overflow.
+bool parseCount(const std::string& text, long& out);
 
 // ---- window.cpp ----
 int windowOpen(const QeOptions& options);  // SDL video must be up; negative with stderr message

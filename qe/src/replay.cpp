@@ -39,15 +39,6 @@ struct {
   bool feeding = false;          // the replay itself is handing a button over
 } rec;
 
-bool parseCount(const std::string& text, long& out) {
-  if (text.empty() || text.size() > 9 ||
-      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return false;
-  }
-  out = std::strtol(text.c_str(), nullptr, 10);
-  return true;
-}
-
 bool parseStep(const std::string& text, double& out) {
   if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])))) return false;
   char* end = nullptr;

@@ -12,15 +12,7 @@
 
 namespace {
 
-// Whole non-negative decimal integers only: "12" but not "", "+1", " 1", "1x" or overflow.
-bool parseCount(const std::string& text, long& out) {
-  if (text.empty() || text.size() > 9 ||
-      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return false;
-  }
-  out = std::strtol(text.c_str(), nullptr, 10);
-  return true;
-}
+using qei::parseCount;
 
 bool parseSeconds(const char* text, float& out) {
   if (!*text || std::isspace(static_cast<unsigned char>(*text))) return false;
@@ -93,6 +85,15 @@ int readSnapshots(const char* text, std::vector<qei::Snapshot>& out, std::string
 }  // namespace
 
 namespace qei {
+
+bool parseCount(const std::string& text, long& out) {
+  if (text.empty() || text.size() > 9 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  out = std::strtol(text.c_str(), nullptr, 10);
+  return true;
+}
 
 int settingsRead(EnvFn env, Settings& out, std::string& error) {
   out = Settings();
