@@ -81,7 +81,9 @@ void keyEvent(const SDL_KeyboardEvent& key, bool& quit) {
   if (button >= 0) qei::inputButtonEvent(button, down);
 }
 
-// Scripted runs never pause: their frames are counted, not lived.
+// Scripted runs never pause: their frames are counted, not lived. A run bounded by
+// QE_EXIT_AFTER is automation too, and on a shared display another program starting takes
+// the keyboard from it.
 void windowStateEvent(Uint8 event) {
   switch (event) {
     case SDL_WINDOWEVENT_FOCUS_LOST: loop.focusLost = true; break;
@@ -91,7 +93,8 @@ void windowStateEvent(Uint8 event) {
     case SDL_WINDOWEVENT_MAXIMIZED: loop.minimised = false; break;
     default: return;
   }
-  bool scripted = loop.settings.fixedStep > 0.0f || loop.settings.replay || qei::timeFixed();
+  bool scripted = loop.settings.fixedStep > 0.0f || loop.settings.replay ||
+                  loop.settings.exitAfter >= 0 || qei::timeFixed();
   bool pause = (loop.focusLost || loop.minimised) && !scripted;
   if (pause == loop.paused) return;
   loop.paused = pause;
