@@ -13,33 +13,6 @@
 
 namespace {
 
-bool command(const std::string& cmd, std::string* out = nullptr) {
-  FILE* p = popen((cmd + " 2>/dev/null").c_str(), "r");
-  if (!p) return false;
-  std::string text;
-  char buf[512];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-  if (out) *out = text;
-  return pclose(p) == 0;
-}
-
-bool fileThere(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
-
-template <class Test>
-bool within(e2e::Game& game, Test test, double seconds = 30) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
-  while (std::chrono::steady_clock::now() < end) {
-    if (test()) return true;
-    if (!game.running()) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
-}
-
 struct Extent {
   int w = 0, h = 0;
   bool operator==(const Extent& o) const { return w == o.w && h == o.h; }
@@ -49,7 +22,7 @@ struct Extent {
 Extent extentOf(const std::string& window) {
   std::string out;
   Extent e;
-  if (command("xwininfo -id " + window, &out)) {
+  if (e2e::shell("xwininfo -id " + window, &out)) {
     size_t w = out.find("Width: "), h = out.find("Height: ");
     if (w != std::string::npos && h != std::string::npos) {
       e.w = std::atoi(out.c_str() + w + 7);
@@ -62,7 +35,7 @@ Extent extentOf(const std::string& window) {
 Extent screen() {
   std::string out;
   Extent e;
-  if (command("xdotool getdisplaygeometry", &out)) std::sscanf(out.c_str(), "%d %d", &e.w, &e.h);
+  if (e2e::shell("xdotool getdisplaygeometry", &out)) std::sscanf(out.c_str(), "%d %d", &e.w, &e.h);
   return e;
 }
 
@@ -79,24 +52,24 @@ TEST(RealFullscreen, KeysFromTheServerSwitchItAtFourByThreeAndTheWindowSizeRetur
   snaps.pop_back();
   e2e::Game game(l);
   std::string window;
-  within(game, [&] {
-    return command("xdotool search --onlyvisible --pid " + std::to_string(game.pid()), &window) &&
+  e2e::waitFor(game, [&] {
+    return e2e::shell("xdotool search --onlyvisible --pid " + std::to_string(game.pid()), &window) &&
            !window.empty();
   });
   window = window.substr(0, window.find('\n'));
   ASSERT_FALSE(window.empty()) << e2e::describe(game.wait());
   auto latest = [&] {
     int f = FIRST - EVERY;
-    while (f + EVERY <= LAST && fileThere(snap(f + EVERY))) f += EVERY;
+    while (f + EVERY <= LAST && e2e::exists(snap(f + EVERY))) f += EVERY;
     return f;
   };
   // The picture of a frame drawn some time after now.
   auto later = [&](e2e::Picture& p) {
     int f = latest() + 2 * EVERY;
-    return f <= LAST && within(game, [&] { return fileThere(snap(f)); }) &&
-           within(game, [&] { return p.load(snap(f)); }, 5);
+    return f <= LAST && e2e::waitFor(game, [&] { return e2e::exists(snap(f)); }) &&
+           e2e::waitFor(game, [&] { return p.load(snap(f)); }, 5);
   };
-  ASSERT_TRUE(within(game, [&] { return fileThere(snap(FIRST)); })) << e2e::describe(game.wait());
+  ASSERT_TRUE(e2e::waitFor(game, [&] { return e2e::exists(snap(FIRST)); })) << e2e::describe(game.wait());
   const Extent windowed = extentOf(window), full = screen();
   ASSERT_GT(windowed.w, 0);
   ASSERT_FALSE(windowed == full) << "the window should start smaller than the screen";
@@ -116,8 +89,8 @@ TEST(RealFullscreen, KeysFromTheServerSwitchItAtFourByThreeAndTheWindowSizeRetur
   };
   for (const Switch& s : switches) {
     SCOPED_TRACE(s.keys);
-    ASSERT_TRUE(command("xdotool key --window " + window + " " + s.keys));
-    ASSERT_TRUE(within(game, [&] { return extentOf(window) == s.x11; }))
+    ASSERT_TRUE(e2e::shell("xdotool key --window " + window + " " + s.keys));
+    ASSERT_TRUE(e2e::waitFor(game, [&] { return extentOf(window) == s.x11; }))
         << extentOf(window).w << "x" << extentOf(window).h;
     // Twice: the lock, running every frame, changes nothing in between.
     for (int i = 0; i < 2; ++i) {
@@ -129,7 +102,7 @@ TEST(RealFullscreen, KeysFromTheServerSwitchItAtFourByThreeAndTheWindowSizeRetur
       EXPECT_TRUE(extentOf(window) == s.x11);
     }
   }
-  ASSERT_TRUE(command("xdotool keydown --window " + window + " Escape"));
+  ASSERT_TRUE(e2e::shell("xdotool keydown --window " + window + " Escape"));
   const e2e::Result& r = game.wait();
   EXPECT_EQ(r.status, 0) << e2e::describe(r);
 }

@@ -14,33 +14,6 @@
 
 namespace {
 
-bool command(const std::string& cmd, std::string* out = nullptr) {
-  FILE* p = popen((cmd + " 2>/dev/null").c_str(), "r");
-  if (!p) return false;
-  std::string text;
-  char buf[512];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-  if (out) *out = text;
-  return pclose(p) == 0;
-}
-
-bool fileThere(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
-
-template <class Test>
-bool within(e2e::Game& game, Test test, double seconds = 30) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
-  while (std::chrono::steady_clock::now() < end) {
-    if (test()) return true;
-    if (!game.running()) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
-}
-
 // Processor time the process has used, in clock ticks.
 long cpuTicks(int pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
@@ -71,17 +44,17 @@ TEST(RealPause, FocusTakenAwayStopsFramesUntilItComesBack) {
   snaps.pop_back();
   e2e::Game game(l);
   std::string window, root;
-  within(game, [&] {
-    return command("xdotool search --onlyvisible --pid " + std::to_string(game.pid()), &window) &&
+  e2e::waitFor(game, [&] {
+    return e2e::shell("xdotool search --onlyvisible --pid " + std::to_string(game.pid()), &window) &&
            !window.empty();
   });
   window = window.substr(0, window.find('\n'));
   ASSERT_FALSE(window.empty()) << e2e::describe(game.wait());
-  ASSERT_TRUE(command("xwininfo -root | awk '/Window id/ {print $4}'", &root));
+  ASSERT_TRUE(e2e::shell("xwininfo -root | awk '/Window id/ {print $4}'", &root));
   root = root.substr(0, root.find('\n'));
   auto latest = [&] {
     int f = FIRST - EVERY;
-    while (f + EVERY <= LAST && fileThere(snap(f + EVERY))) f += EVERY;
+    while (f + EVERY <= LAST && e2e::exists(snap(f + EVERY))) f += EVERY;
     return f;
   };
   // A game that another test starts beside this one takes the focus; it is given back while
@@ -89,13 +62,13 @@ TEST(RealPause, FocusTakenAwayStopsFramesUntilItComesBack) {
   auto runs = [&] {
     int f = latest() + 2 * EVERY;
     int polls = 0;
-    return f <= LAST && within(game, [&] {
-      if (polls++ % 100 == 0) command("xdotool windowfocus --sync " + window);
-      return fileThere(snap(f));
+    return f <= LAST && e2e::waitFor(game, [&] {
+      if (polls++ % 100 == 0) e2e::shell("xdotool windowfocus --sync " + window);
+      return e2e::exists(snap(f));
     });
   };
   ASSERT_TRUE(runs()) << "a window with the focus plays on: " << e2e::describe(game.wait());
-  ASSERT_TRUE(command("xdotool windowfocus " + root));
+  ASSERT_TRUE(e2e::shell("xdotool windowfocus " + root));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   int before = latest();
   long ticks = cpuTicks(game.pid());
@@ -104,7 +77,7 @@ TEST(RealPause, FocusTakenAwayStopsFramesUntilItComesBack) {
   EXPECT_LT(cpuTicks(game.pid()) - ticks, 30) << "a paused game should not spin";
 
   EXPECT_TRUE(runs()) << "the game goes on with the focus back";
-  ASSERT_TRUE(command("xdotool keydown --window " + window + " Escape"));
+  ASSERT_TRUE(e2e::shell("xdotool keydown --window " + window + " Escape"));
   const e2e::Result& r = game.wait();
   EXPECT_EQ(r.status, 0) << e2e::describe(r);
 }
