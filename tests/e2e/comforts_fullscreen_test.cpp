@@ -104,6 +104,7 @@ TEST(RealFullscreen, KeysFromTheServerSwitchItAtFourByThreeAndTheWindowSizeRetur
   }
   ASSERT_TRUE(e2e::shell("xdotool keydown --window " + window + " Escape"));
   const e2e::Result& r = game.wait();
+  e2e::shell("xdotool keyup Escape");  // a key left down in the server repeats into other windows
   EXPECT_EQ(r.status, 0) << e2e::describe(r);
 }
 

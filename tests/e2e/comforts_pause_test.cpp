@@ -79,6 +79,7 @@ TEST(RealPause, FocusTakenAwayStopsFramesUntilItComesBack) {
   EXPECT_TRUE(runs()) << "the game goes on with the focus back";
   ASSERT_TRUE(e2e::shell("xdotool keydown --window " + window + " Escape"));
   const e2e::Result& r = game.wait();
+  e2e::shell("xdotool keyup Escape");  // a key left down in the server repeats into other windows
   EXPECT_EQ(r.status, 0) << e2e::describe(r);
 }
 

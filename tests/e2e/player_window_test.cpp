@@ -73,6 +73,7 @@ TEST(RealKeys, SpaceFromTheServerStartsAGameAndFiresAndEscapeEndsIt) {
   // Escape acts as it goes down; the window may be gone before it comes up.
   ASSERT_TRUE(shell("xdotool keydown --window " + window + " Escape"));
   const Result& r = game.wait();
+  shell("xdotool keyup Escape");  // a key left down in the server repeats into other windows
   EXPECT_EQ(r.status, 0) << describe(r);
   EXPECT_FALSE(exists(snap(SAFETY))) << "Escape did not end the game";
 
