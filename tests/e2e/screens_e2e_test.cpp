@@ -1,15 +1,11 @@
 // A whole scripted session of the real program: the title, play with the heads-up display, the
 // game-over screen and back to the title, each screenshot checked against the screen layouts.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "run_game.h"
 
 namespace {
 
@@ -46,93 +42,41 @@ std::vector<int> snapshotFrames() {
   return frames;
 }
 
-std::string scratch(const std::string& name) {
-  return ::testing::TempDir() + "screens_e2e_" + std::to_string(getpid()) + "_" + name;
-}
-
-// Runs build/game from the build folder with the settings; its exit status, or -1.
-int runGame(const std::string& input, const std::string& snapshots) {
-  const char* dir = std::getenv("GAME_BINARY_DIR");
-  std::string folder = dir ? dir : ".";
-  std::string bin = folder + "/game";
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    setenv("QE_FIXED_STEP", "0.0166667", 1);
-    setenv("QE_INPUT", input.c_str(), 1);
-    setenv("QE_SNAPSHOT", snapshots.c_str(), 1);
-    setenv("QE_EXIT_AFTER", std::to_string(FRAMES).c_str(), 1);
-    if (!std::freopen("/dev/null", "w", stdout)) _exit(126);
-    execl(bin.c_str(), bin.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// A screenshot, read as lit (not black) or dark pixels.
-struct Shot {
-  int w = 0, h = 0;
-  std::vector<bool> lit;
-
-  bool load(const std::string& path) {
-    SDL_Surface* raw = IMG_Load(path.c_str());
-    if (!raw) return false;
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGB24, 0);
-    SDL_FreeSurface(raw);
-    if (!rgb) return false;
-    w = rgb->w;
-    h = rgb->h;
-    lit.assign(size_t(w) * h, false);
-    for (int y = 0; y < h; ++y) {
-      const Uint8* row = static_cast<const Uint8*>(rgb->pixels) + size_t(y) * rgb->pitch;
-      for (int x = 0; x < w; ++x) lit[size_t(y) * w + x] = (row[3 * x] | row[3 * x + 1] | row[3 * x + 2]) > 24;
-    }
-    SDL_FreeSurface(rgb);
-    return true;
-  }
-};
-
-// A rectangle in overlay units: x right, y down, 0..1 over the window.
-struct Rect {
-  float x0, y0, x1, y1;
-  bool contains(float x, float y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
-};
-
-// Lit pixels inside any of the rectangles, and lit pixels outside all of them.
+// Lit pixels inside any of the boxes, and lit pixels outside all of them. Lit here is any
+// channel above the black of the background.
 struct Count {
   int inside = 0, outside = 0;
 };
-Count count(const Shot& s, const std::vector<Rect>& rects) {
+Count count(const e2e::Picture& s, const std::vector<e2e::Box>& boxes) {
   Count c;
   for (int y = 0; y < s.h; ++y) {
     for (int x = 0; x < s.w; ++x) {
-      if (!s.lit[size_t(y) * s.w + x]) continue;
+      const e2e::Rgb& px = s.at(x, y);
+      if ((px.r | px.g | px.b) <= 24) continue;
       float ox = (x + 0.5f) / s.w, oy = (y + 0.5f) / s.h;
       bool in = false;
-      for (const Rect& r : rects) in = in || r.contains(ox, oy);
+      for (const e2e::Box& b : boxes) in = in || (ox >= b.x0 && ox < b.x1 && oy >= b.y0 && oy < b.y1);
       (in ? c.inside : c.outside)++;
     }
   }
   return c;
 }
 
-int litIn(const Shot& s, Rect r) { return count(s, {r}).inside; }
+int litIn(const e2e::Picture& s, e2e::Box b) { return count(s, {b}).inside; }
 
 // The screens' layouts.
-const Rect logo{0.385f, 0.425f, 0.625f, 0.485f}, continueImg{0.385f, 0.48f, 0.625f, 0.54f};
-const Rect gameover{0.385f, 0.425f, 0.625f, 0.485f}, scoreLabel{0.36f, 0.47f, 0.52f, 0.51f};
-const Rect finalScore{0.52f, 0.47f, 0.64f, 0.51f}, restart{0.385f, 0.5f, 0.625f, 0.56f};
-const Rect hudScore{0.0f, 0.0f, 0.28f, 0.04f}, hudWave{0.35f, 0.0f, 0.63f, 0.04f};
-const Rect hudShips{0.7f, 0.0f, 0.98f, 0.04f};
+const e2e::Box logo{0.385f, 0.425f, 0.625f, 0.485f}, continueImg{0.385f, 0.48f, 0.625f, 0.54f};
+const e2e::Box gameover{0.385f, 0.425f, 0.625f, 0.485f}, scoreLabel{0.36f, 0.47f, 0.52f, 0.51f};
+const e2e::Box finalScore{0.52f, 0.47f, 0.64f, 0.51f}, restart{0.385f, 0.5f, 0.625f, 0.56f};
+const e2e::Box hudScore{0.0f, 0.0f, 0.28f, 0.04f}, hudWave{0.35f, 0.0f, 0.63f, 0.04f};
+const e2e::Box hudShips{0.7f, 0.0f, 0.98f, 0.04f};
 
-bool isTitle(const Shot& s) {
+bool isTitle(const e2e::Picture& s) {
   Count c = count(s, {logo, continueImg});
   return c.inside > 0 && c.outside == 0 && litIn(s, continueImg) > 0;
 }
 
-bool isGameOver(const Shot& s) {
+bool isGameOver(const e2e::Picture& s) {
   Count c = count(s, {gameover, scoreLabel, finalScore, restart});
   return c.outside == 0 && litIn(s, gameover) > 0 && litIn(s, scoreLabel) > 0 &&
          litIn(s, finalScore) > 0 && litIn(s, restart) > 0;
@@ -140,9 +84,9 @@ bool isGameOver(const Shot& s) {
 
 // Play: the field in view, the three label-and-number pairs in the top band, and the black
 // frame hiding every wrap-around copy outside the field.
-bool isPlay(const Shot& s) {
+bool isPlay(const e2e::Picture& s) {
   const float m = 0.01f;
-  std::vector<Rect> frame = {{0, 0.065f + m, 0.174f - m, 1}, {0.826f + m, 0.065f + m, 1, 1},
+  std::vector<e2e::Box> frame = {{0, 0.065f + m, 0.174f - m, 1}, {0.826f + m, 0.065f + m, 1, 1},
                              {0, 0.935f + m, 1, 1}, {0, 0.04f, 1, 0.065f - m}};
   return litIn(s, {0.174f + m, 0.065f + m, 0.826f - m, 0.935f - m}) > 0 &&
          litIn(s, hudScore) > 0 && litIn(s, hudWave) > 0 && litIn(s, hudShips) > 0 &&
@@ -150,24 +94,26 @@ bool isPlay(const Shot& s) {
 }
 
 TEST(ScreensSession, TitleToPlayToGameOverAndBackToTitle) {
-  std::string input = scratch("input.txt");
-  FILE* f = std::fopen(input.c_str(), "w");
-  ASSERT_NE(f, nullptr);
-  std::fputs(script().c_str(), f);
-  std::fclose(f);
+  e2e::ScratchTree scratch("screens");
+  ASSERT_FALSE(scratch.root.empty());
+  auto snapshotPath = [&](int frame) { return scratch.root + "/" + std::to_string(frame) + ".png"; };
+  std::string input = scratch.root + "/input.txt";
+  ASSERT_TRUE(e2e::writeFile(input, script()));
 
-  std::vector<int> frames = snapshotFrames();
   std::string snapshots;
-  for (int frame : frames)
-    snapshots += (snapshots.empty() ? "" : ",") + std::to_string(frame) + ":" +
-                 scratch(std::to_string(frame) + ".png");
-  ASSERT_EQ(runGame(input, snapshots), 0);
+  for (int frame : snapshotFrames())
+    snapshots += (snapshots.empty() ? "" : ",") + std::to_string(frame) + ":" + snapshotPath(frame);
+  e2e::Launch launch = e2e::scripted(FRAMES);
+  launch.workDir = e2e::binaryDir();
+  launch.env["QE_INPUT"] = input;
+  launch.env["QE_SNAPSHOT"] = snapshots;
+  launch.timeoutSeconds = 500;  // 4500 frames take over a minute under the sanitizers
+  e2e::Result result = e2e::run(launch);
+  ASSERT_EQ(result.status, 0) << e2e::describe(result);
 
-  auto shot = [](int frame) {
-    Shot s;
-    std::string path = scratch(std::to_string(frame) + ".png");
-    EXPECT_TRUE(s.load(path)) << path;
-    std::remove(path.c_str());
+  auto shot = [&](int frame) {
+    e2e::Picture s;
+    EXPECT_TRUE(s.load(snapshotPath(frame))) << snapshotPath(frame);
     return s;
   };
   EXPECT_TRUE(isTitle(shot(TITLE_FRAME))) << "frame " << TITLE_FRAME;
@@ -176,7 +122,7 @@ TEST(ScreensSession, TitleToPlayToGameOverAndBackToTitle) {
   // Play goes on until the first game-over screen; Enter then brings the title back.
   int gameOverAt = 0;
   for (int base = 0; base < FRAMES && !gameOverAt; base += PERIOD) {
-    Shot before = shot(base + BEFORE_ENTER), after = shot(base + AFTER_ENTER);
+    e2e::Picture before = shot(base + BEFORE_ENTER), after = shot(base + AFTER_ENTER);
     if (isGameOver(before)) {
       gameOverAt = base + BEFORE_ENTER;
       EXPECT_TRUE(isTitle(after)) << "after Enter at frame " << base + ENTER_AT;
@@ -186,8 +132,6 @@ TEST(ScreensSession, TitleToPlayToGameOverAndBackToTitle) {
     }
   }
   EXPECT_GT(gameOverAt, 0) << "no game ended within " << FRAMES << " frames";
-  for (int frame : frames) std::remove(scratch(std::to_string(frame) + ".png").c_str());
-  std::remove(input.c_str());
 }
 
 }  // namespace
