@@ -19,22 +19,14 @@ struct Edge {
   int from, to;
 };
 
-// The ship is tested by the edges of its wedge, in model coordinates.
-const Vec3 shipCorners[6] = {
-    {-0.5f, -0.5f, -0.5f}, {-0.5f, -0.5f, 0.5f}, {1.5f, -0.5f, 0.0f},
-    {-0.5f, 0.5f, -0.5f},  {-0.5f, 0.5f, 0.5f},  {1.5f, 0.5f, 0.0f},
-};
+// The ship is tested by the edges of its wedge, between the corners of its mesh.
 const Edge shipEdges[9] = {
     {0, 1}, {1, 2}, {2, 0},  // bottom triangle
     {3, 4}, {4, 5}, {5, 3},  // top triangle
     {1, 4}, {2, 5}, {0, 3},  // uprights
 };
 
-// The saucer is tested by the edges of its cube.
-const Vec3 alienCorners[8] = {
-    {-0.5f, -0.5f, -0.5f}, {-0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, -0.5f},
-    {-0.5f, 0.5f, -0.5f},  {-0.5f, 0.5f, 0.5f},  {0.5f, 0.5f, 0.5f},  {0.5f, 0.5f, -0.5f},
-};
+// The saucer is tested by the edges of its cube, between the corners of its mesh.
 const Edge alienEdges[12] = {
     {0, 1}, {1, 2}, {2, 3}, {3, 0},  // bottom square
     {4, 5}, {5, 6}, {6, 7}, {7, 4},  // top square
@@ -60,9 +52,11 @@ bool wrap(float& c) {
 }
 
 template <size_t N>
-void cornersToWorld(const Vec3 (&corners)[N], const Mat12& pose, Vec3 (&out)[N]) {
-  for (size_t i = 0; i < N; ++i) {
-    pose.m.transformInto(&out[i], &corners[i]);
+void cornersToWorld(const Mesh& mesh, const Mat12& pose, Vec3 (&out)[N]) {
+  for (size_t i = 0; i < N && i < static_cast<size_t>(mesh.vertexCount); ++i) {
+    const float* v = mesh.verts + 3 * i;
+    const Vec3 corner(v[0], v[1], v[2]);
+    pose.m.transformInto(&out[i], &corner);
     out[i].add(&pose.t);
   }
 }
@@ -97,7 +91,7 @@ int checkCollisions() {
   if (!ship) return 0;  // play never runs without a ship; nothing to test against
 
   // Taken before the ship's own wrap below, so an edge-crossing ship meets rocks where it was.
-  cornersToWorld(shipCorners, ship->pose, shipVec);
+  cornersToWorld(*ship->mesh, ship->pose, shipVec);
 
   qeListBase* rocks = &gameData.rockList;
   for (qeListBase* n = rocks->next; n->type != LIST_HEAD; n = n->next) {
@@ -106,7 +100,7 @@ int checkCollisions() {
     wrap(rock->pose.t.z);
     edgesAgainst(shipVec, shipEdges, rock->pose, rockMesh, shipLost);
     if (Alien* alien = gameData.alien) {
-      cornersToWorld(alienCorners, alien->pose, alienVec);
+      cornersToWorld(*alien->mesh, alien->pose, alienVec);
       edgesAgainst(alienVec, alienEdges, rock->pose, rockMesh, alienDestroyed);
     }
   }

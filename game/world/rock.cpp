@@ -79,9 +79,10 @@ const int rockFaces[] = {
     3, 32, 33, 37,  3, 33, 34, 37,  3, 34, 35, 37,  3, 35, 27, 37,
 };
 
-// A speed drawn from [minSpeed, maxSpeed] on a heading drawn from the full circle.
-Vec3 randomVelocity(float minSpeed, float maxSpeed) {
-  float s = qeRandMinMaxf(minSpeed, maxSpeed);
+// A vector in the plane of the field: its length drawn from [minLength, maxLength], then its
+// heading from the full circle. Rocks draw their speeds and their places this way.
+Vec3 randomFlat(float minLength, float maxLength) {
+  float s = qeRandMinMaxf(minLength, maxLength);
   float h = qeRandMinMaxf(-pi, pi);
   float sinH;
   float cosH = MathCosSinf(h, &sinH);
@@ -106,15 +107,12 @@ void Rock::init() {
   // Newly placed rocks keep clear of the ship: 5 to 10 units away in a random direction.
   Vec3 shipPos(0, 0, 0);
   if (gameData.ship) shipPos = gameData.ship->pose.t;
-  float d = qeRandMinMaxf(5, 10);
-  float a = qeRandMinMaxf(-pi, pi);
-  float sinA;
-  float cosA = MathCosSinf(a, &sinA);
-  pose.t.set(shipPos.x + d * cosA, 0, shipPos.z + d * sinA);
+  Vec3 away = randomFlat(5, 10);
+  pose.t.set(shipPos.x + away.x, 0, shipPos.z + away.z);
 
   // The spin comes from the game's own generator, between the engine's draws.
   randomInBox(&spin, -1, 1, -1, 1, -1, 1);
-  velocity = randomVelocity(0, 2);
+  velocity = randomFlat(0, 2);
 }
 
 void Rock::update() {
@@ -152,7 +150,7 @@ void Rock::split(bool byPlayer) {
   if (byPlayer) gameData.score += rule.points;
   generation += 1;
   scaleOrientation(&pose, 0.6f);
-  velocity = randomVelocity(rule.minSpeed, rule.maxSpeed);  // the spin stays
+  velocity = randomFlat(rule.minSpeed, rule.maxSpeed);  // the spin stays
 
   // Each piece stands on its own: one that cannot be had is skipped, the hit still counts in
   // full and the other piece is still tried.
@@ -163,7 +161,7 @@ void Rock::split(bool byPlayer) {
     piece->generation = generation;
     piece->pose = pose;
     randomInBox(&piece->spin, -1, 1, -1, 1, -1, 1);
-    piece->velocity = randomVelocity(rule.minSpeed, rule.maxSpeed);
+    piece->velocity = randomFlat(rule.minSpeed, rule.maxSpeed);
   }
   qeSndPlay("hit");
 }

@@ -69,8 +69,7 @@ int Ship::control() {
   } else if (held(key[QE_BTN_DOWN])) {
     // Down brakes: the same push backwards, once per frame. Up held wins over it.
     pose.m.transformInto(&push, &acc);
-    Vec3 back(-push.x, -push.y, -push.z);
-    velocity.add(&back);
+    velocity.sub(&push);
   }
 
   drift(&pose, &velocity, dt);

@@ -1,7 +1,7 @@
 // Shots: straight flight for three seconds of frame time.
 #include "world/shot.h"
 
-#include <GL/freeglut.h>
+#include <GL/gl.h>
 
 #include "world/game_data.h"
 #include "world/motion.h"
@@ -31,11 +31,8 @@ int Shot::draw() {
   glColor3f(color.x, color.y, color.z);
   glPushMatrix();
   qeGLM12f(pose.data());
-  // freeglut needs an X display; without one the engine draws the same sphere itself.
-  if (qeGlutReady())
-    glutWireSphere(0.1, 5, 5);
-  else
-    qeWireSphere(0.1, 5, 5);
+  // freeglut's wire sphere; without an X display for it, the engine draws the same one itself.
+  qeWireSphere(0.1, 5, 5);
   glPopMatrix();
   return 0;
 }
