@@ -7,5 +7,9 @@ if [ -z "${DISPLAY:-}" ]; then
   xvfb_pid=$!
   trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
   for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+  if [ ! -e "/tmp/.X11-unix/X$display" ]; then
+    echo "$0: the virtual display :$display did not start (is Xvfb installed?)" >&2
+    exit 1
+  fi
   export DISPLAY=":$display"
 fi

@@ -130,7 +130,7 @@ struct {
   std::deque<Line> lines;
   std::string pending;  // text after the last newline, shown as it grows
   float pendingShown = 0.0f;
-  std::vector<std::string> errors;
+  int errors = 0;  // raised since the last clear; the messages went to the console
 } con;
 
 void addText(const char* text) {
@@ -257,16 +257,15 @@ void consoleDraw() {
 void consoleShutdown() {
   con.lines.clear();
   con.pending.clear();
-  con.errors.clear();
+  con.errors = 0;
 }
 
 void errorRaise(const char* what) {
-  std::string text = what ? what : "unknown error";
-  con.errors.push_back(text);
-  qePrintf("** %s\n", text.c_str());
+  ++con.errors;
+  qePrintf("** %s\n", what ? what : "unknown error");
 }
 
-int errorCount() { return static_cast<int>(con.errors.size()); }
-void errorsClear() { con.errors.clear(); }
+int errorCount() { return con.errors; }
+void errorsClear() { con.errors = 0; }
 
 }  // namespace qei

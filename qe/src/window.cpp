@@ -212,7 +212,6 @@ bool windowKey(const SDL_KeyboardEvent& key) {
     win.taken[sc] = false;
     return wasTaken;
   }
-  if (key.repeat) return win.taken[sc];
   bool enter = sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER;
   if (sc != SDL_SCANCODE_F11 && !(enter && (key.keysym.mod & KMOD_ALT))) return false;
   win.taken[sc] = true;

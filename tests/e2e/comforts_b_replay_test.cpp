@@ -69,16 +69,6 @@ std::string snapshots(const std::string& dir, const std::string& tag) {
   return list;
 }
 
-bool samePixels(const std::string& a, const std::string& b) {
-  Picture pa, pb;
-  if (!pa.load(a) || !pb.load(b) || pa.w != pb.w || pa.h != pb.h) return false;
-  for (size_t i = 0; i < pa.px.size(); ++i) {
-    if (pa.px[i].r != pb.px[i].r || pa.px[i].g != pb.px[i].g || pa.px[i].b != pb.px[i].b)
-      return false;
-  }
-  return true;
-}
-
 TEST(RecordAndReplay, ARealTimeSessionReplaysToTheSamePictures) {
   ScratchTree scratch("replay");
   const std::string& dir = scratch.root;

@@ -283,6 +283,17 @@ struct Picture {
   const Rgb& at(int x, int y) const { return px[size_t(y) * w + x]; }
 };
 
+// Whether two picture files load and match pixel for pixel.
+inline bool samePixels(const std::string& a, const std::string& b) {
+  Picture pa, pb;
+  if (!pa.load(a) || !pb.load(b) || pa.w != pb.w || pa.h != pb.h) return false;
+  for (size_t i = 0; i < pa.px.size(); ++i) {
+    if (pa.px[i].r != pb.px[i].r || pa.px[i].g != pb.px[i].g || pa.px[i].b != pb.px[i].b)
+      return false;
+  }
+  return true;
+}
+
 // A rectangle in overlay units: x right, y down, 0..1 over the window.
 struct Box {
   float x0, y0, x1, y1;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frame_session.h"
+#include "scratch_files.h"
 
 namespace {
 
@@ -159,10 +160,6 @@ class Environment {
   std::vector<const char*> names_;
 };
 
-std::string tempPath(const std::string& name) {
-  return ::testing::TempDir() + "qe_" + std::to_string(getpid()) + "_" + name;
-}
-
 struct Seen {
   std::vector<uint32_t> space;
   std::vector<float> times;
@@ -187,7 +184,7 @@ int recordFrame() {
 
 TEST(LoopSettings, ScriptedRunStepsTimePressesButtonsSnapsAndStops) {
   qeShutdown();
-  std::string input = tempPath("input.txt"), png = tempPath("frame3.png");
+  std::string input = scratchPath("input.txt"), png = scratchPath("frame3.png");
   FILE* f = std::fopen(input.c_str(), "w");
   ASSERT_NE(f, nullptr);
   std::fputs("2 down 21\n3 up 21\n", f);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "core.h"
+#include "scratch_files.h"
 
 namespace {
 
@@ -19,13 +20,8 @@ const char* readFakeEnv(const char* name) {
 
 std::string writeInputFile(const std::string& text) {
   static int serial = 0;
-  std::string path = ::testing::TempDir() + "qe_input_" + std::to_string(getpid()) + "_" +
-                     std::to_string(++serial) + ".txt";
-  FILE* f = std::fopen(path.c_str(), "w");
-  if (!f) return "/nonexistent/cannot-write-input";
-  std::fputs(text.c_str(), f);
-  std::fclose(f);
-  return path;
+  return writeScratchFile("input_" + std::to_string(++serial) + ".txt",
+                          std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 TEST(Settings, AbsentMeansTheOrdinaryProgram) {

@@ -12,28 +12,10 @@
 #include <vector>
 
 #include "frame_session.h"
+#include "scratch_files.h"
+#include "tone_wav.h"
 
 namespace {
-
-// A mono 16-bit WAV of a square wave, ms long, in the test's own temporary folder.
-std::string writeTone(const std::string& name, int ms) {
-  const uint32_t rate = 22050, samples = rate * ms / 1000, bytes = samples * 2;
-  std::vector<uint8_t> b;
-  auto put = [&](uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  };
-  auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
-  tag("RIFF"), put(36 + bytes, 4), tag("WAVE"), tag("fmt "), put(16, 4), put(1, 2), put(1, 2);
-  put(rate, 4), put(rate * 2, 4), put(2, 2), put(16, 2), tag("data"), put(bytes, 4);
-  for (uint32_t i = 0; i < samples; ++i) put((i / 40) % 2 ? 9000u : 0xffffu - 9000u, 2);
-  std::string path = ::testing::TempDir() + "sound_device_" + std::to_string(getpid()) + name;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f) {
-    std::fwrite(b.data(), 1, b.size(), f);
-    std::fclose(f);
-  }
-  return path;
-}
 
 constexpr uint32_t onChannel(int ch) { return (1u << ch) << QE_SND_CHANNEL_SHIFT; }
 
@@ -44,8 +26,8 @@ class SoundDevice : public FrameSession {
   std::string tone, longTone, diskFile;
   void SetUp() override {
     FrameSession::SetUp();
-    tone = writeTone("tone.wav", 50);
-    longTone = writeTone("long.wav", 5000);
+    tone = writeScratchFile("tone.wav", toneWav(50, 22050));
+    longTone = writeScratchFile("long.wav", toneWav(5000, 22050));
     diskFile = ::testing::TempDir() + "sound_device_" + std::to_string(getpid()) + ".raw";
     restartSound("disk");
     ASSERT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
@@ -59,7 +41,7 @@ class SoundDevice : public FrameSession {
   }
   void TearDown() override {
     restartSound("dummy");
-    for (const std::string& p : {tone, longTone, diskFile}) std::remove(p.c_str());
+    std::remove(diskFile.c_str());
     FrameSession::TearDown();
   }
   void restartSound(const char* driver) {

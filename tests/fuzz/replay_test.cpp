@@ -77,7 +77,7 @@ void PrintTo(const Kind& kind, std::ostream* os) { *os << kind.folder; }
 
 class FuzzReplay : public ::testing::TestWithParam<Kind> {
  protected:
-  static void SetUpTestSuite() { ASSERT_EQ(fuzzEngineStart(), 0) << "no engine (no display?)"; }
+  void SetUp() override { ASSERT_EQ(fuzzEngineStart(), 0) << "no engine (no display?)"; }
 
   void replay(const std::string& folder, bool seeds) {
     const char* root = std::getenv("GAME_FUZZ_DIR");
@@ -111,12 +111,10 @@ class FuzzReplay : public ::testing::TestWithParam<Kind> {
 };
 
 TEST_P(FuzzReplay, SeedsLoadOrAreRefusedAsNamed) {
-  ASSERT_NO_FATAL_FAILURE(SetUpTestSuite());
   replay(std::string("corpus/") + GetParam().folder, true);
 }
 
 TEST_P(FuzzReplay, KeptFindsAreHandled) {
-  ASSERT_NO_FATAL_FAILURE(SetUpTestSuite());
   replay(std::string("regression/") + GetParam().folder, false);
 }
 
