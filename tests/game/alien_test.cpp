@@ -10,11 +10,7 @@
 
 namespace {
 
-int shotCount() {
-  int n = 0;
-  for (qeListBase* p = gameData.shotList.next; p->type != LIST_HEAD; p = p->next) n++;
-  return n;
-}
+int shotCount() { return listCount(gameData.shotList); }
 
 Shot* lastShot() {
   qeListBase* n = gameData.shotList.prev;

@@ -12,12 +12,7 @@ namespace {
 
 const float pi = 3.1415927f;
 
-std::vector<Rock*> rocks() {
-  std::vector<Rock*> out;
-  for (qeListBase* n = gameData.rockList.next; n->type != LIST_HEAD; n = n->next)
-    out.push_back(static_cast<Rock*>(n));
-  return out;
-}
+std::vector<Rock*> rocks() { return listed<Rock>(gameData.rockList); }
 
 float columnLength(const Mat9& m, int c) {
   const float* v = m.m + 3 * c;

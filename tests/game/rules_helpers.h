@@ -78,12 +78,6 @@ inline Shot* placeShot(float fx, float fz, float tx, float tz, bool byPlayer) {
   return shot;
 }
 
-inline int listCount(const qeListBase& head) {
-  int n = 0;
-  for (const qeListBase* p = head.next; p->type != 0; p = p->next) ++n;
-  return n;
-}
-
 // ---- sounds --------------------------------------------------------------------------------
 
 // Registers a two-second tone under a game sound's name with the given flags (the channel mask

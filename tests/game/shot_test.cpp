@@ -8,11 +8,7 @@
 
 namespace {
 
-int shotCount() {
-  int n = 0;
-  for (qeListBase* p = gameData.shotList.next; p->type != LIST_HEAD; p = p->next) n++;
-  return n;
-}
+int shotCount() { return listCount(gameData.shotList); }
 
 }  // namespace
 

@@ -11,19 +11,9 @@
 
 namespace {
 
-std::vector<Rock*> rocks() {
-  std::vector<Rock*> out;
-  for (qeListBase* n = gameData.rockList.next; n->type != LIST_HEAD; n = n->next)
-    out.push_back(static_cast<Rock*>(n));
-  return out;
-}
+std::vector<Rock*> rocks() { return listed<Rock>(gameData.rockList); }
 
-std::vector<Shot*> shots() {
-  std::vector<Shot*> out;
-  for (qeListBase* n = gameData.shotList.next; n->type != LIST_HEAD; n = n->next)
-    out.push_back(static_cast<Shot*>(n));
-  return out;
-}
+std::vector<Shot*> shots() { return listed<Shot>(gameData.shotList); }
 
 void killAllRocks() {
   for (Rock* r : rocks()) r->dead = true;
