@@ -13,24 +13,7 @@
 
 namespace {
 
-struct Extent {
-  int w = 0, h = 0;
-  bool operator==(const Extent& o) const { return w == o.w && h == o.h; }
-};
-
-// The client size the X server has for the window.
-Extent extentOf(const std::string& window) {
-  std::string out;
-  Extent e;
-  if (e2e::shell("xwininfo -id " + window, &out)) {
-    size_t w = out.find("Width: "), h = out.find("Height: ");
-    if (w != std::string::npos && h != std::string::npos) {
-      e.w = std::atoi(out.c_str() + w + 7);
-      e.h = std::atoi(out.c_str() + h + 8);
-    }
-  }
-  return e;
-}
+using e2e::Extent;
 
 Extent screen() {
   std::string out;
@@ -51,12 +34,7 @@ TEST(RealFullscreen, KeysFromTheServerSwitchItAtFourByThreeAndTheWindowSizeRetur
   for (int f = FIRST; f <= LAST; f += EVERY) snaps += std::to_string(f) + ":" + snap(f) + ",";
   snaps.pop_back();
   e2e::Game game(l);
-  std::string window;
-  e2e::waitFor(game, [&] {
-    return e2e::shell("xdotool search --onlyvisible --pid " + std::to_string(game.pid()), &window) &&
-           !window.empty();
-  });
-  window = window.substr(0, window.find('\n'));
+  std::string window = e2e::windowOf(game);
   ASSERT_FALSE(window.empty()) << e2e::describe(game.wait());
   auto latest = [&] {
     int f = FIRST - EVERY;
@@ -70,7 +48,7 @@ TEST(RealFullscreen, KeysFromTheServerSwitchItAtFourByThreeAndTheWindowSizeRetur
            e2e::waitFor(game, [&] { return p.load(snap(f)); }, 5);
   };
   ASSERT_TRUE(e2e::waitFor(game, [&] { return e2e::exists(snap(FIRST)); })) << e2e::describe(game.wait());
-  const Extent windowed = extentOf(window), full = screen();
+  const Extent windowed = e2e::clientSize(window), full = screen();
   ASSERT_GT(windowed.w, 0);
   ASSERT_FALSE(windowed == full) << "the window should start smaller than the screen";
 
@@ -90,8 +68,8 @@ TEST(RealFullscreen, KeysFromTheServerSwitchItAtFourByThreeAndTheWindowSizeRetur
   for (const Switch& s : switches) {
     SCOPED_TRACE(s.keys);
     ASSERT_TRUE(e2e::shell("xdotool key --window " + window + " " + s.keys));
-    ASSERT_TRUE(e2e::waitFor(game, [&] { return extentOf(window) == s.x11; }))
-        << extentOf(window).w << "x" << extentOf(window).h;
+    ASSERT_TRUE(e2e::waitFor(game, [&] { return e2e::clientSize(window) == s.x11; }))
+        << e2e::clientSize(window).w << "x" << e2e::clientSize(window).h;
     // Twice: the lock, running every frame, changes nothing in between.
     for (int i = 0; i < 2; ++i) {
       e2e::Picture p;
@@ -99,7 +77,7 @@ TEST(RealFullscreen, KeysFromTheServerSwitchItAtFourByThreeAndTheWindowSizeRetur
       EXPECT_EQ(p.w, s.picture.w);
       EXPECT_EQ(p.h, s.picture.h);
       EXPECT_GT(e2e::countIn(p, {0, 0, 1, 1}, e2e::lit), 0) << "the title is drawn";
-      EXPECT_TRUE(extentOf(window) == s.x11);
+      EXPECT_TRUE(e2e::clientSize(window) == s.x11);
     }
   }
   ASSERT_TRUE(e2e::shell("xdotool keydown --window " + window + " Escape"));

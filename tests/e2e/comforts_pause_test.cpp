@@ -43,12 +43,7 @@ TEST(RealPause, FocusTakenAwayStopsFramesUntilItComesBack) {
   for (int f = FIRST; f <= LAST; f += EVERY) snaps += std::to_string(f) + ":" + snap(f) + ",";
   snaps.pop_back();
   e2e::Game game(l);
-  std::string window, root;
-  e2e::waitFor(game, [&] {
-    return e2e::shell("xdotool search --onlyvisible --pid " + std::to_string(game.pid()), &window) &&
-           !window.empty();
-  });
-  window = window.substr(0, window.find('\n'));
+  std::string window = e2e::windowOf(game), root;
   ASSERT_FALSE(window.empty()) << e2e::describe(game.wait());
   ASSERT_TRUE(e2e::shell("xwininfo -root | awk '/Window id/ {print $4}'", &root));
   root = root.substr(0, root.find('\n'));

@@ -10,24 +10,6 @@ namespace {
 
 using namespace e2e;
 
-struct Size {
-  int w = 0, h = 0;
-};
-
-// The client size the X server reports for the window.
-Size sizeOf(const std::string& window) {
-  std::string out;
-  Size s;
-  if (shell("xwininfo -id " + window, &out)) {
-    size_t w = out.find("Width: "), h = out.find("Height: ");
-    if (w != std::string::npos && h != std::string::npos) {
-      s.w = std::atoi(out.c_str() + w + 7);
-      s.h = std::atoi(out.c_str() + h + 8);
-    }
-  }
-  return s;
-}
-
 // The games here run with a fixed step: such a game never pauses when another window takes
 // the keyboard, as windows of tests running beside this one do.
 //
@@ -102,7 +84,7 @@ TEST(RealKeys, SpaceFromTheServerStartsAGameAndFiresAndEscapeEndsIt) {
 struct Forced {
   const char* name;
   int w, h;
-  Size locked;
+  Extent locked;
 };
 
 class WindowLock : public ::testing::TestWithParam<Forced> {};
@@ -118,18 +100,18 @@ TEST_P(WindowLock, ForcedSizeComesBackToFourThirdsAndStays) {
   std::string window = windowOf(game);
   ASSERT_FALSE(window.empty()) << describe(game.wait());
   ASSERT_TRUE(waitFor(game, [&] { return exists(dir + "/running.png"); })) << describe(game.wait());
-  ASSERT_EQ(sizeOf(window).w, 1024);
+  ASSERT_EQ(clientSize(window).w, 1024);
   ASSERT_TRUE(shell("xdotool windowsize " + window + " " + std::to_string(c.w) + " " +
                     std::to_string(c.h)));
-  Size s;
+  Extent s;
   EXPECT_TRUE(waitFor(game, [&] {
-    s = sizeOf(window);
+    s = clientSize(window);
     return s.w == c.locked.w && s.h == c.locked.h;
   }, 10)) << s.w << "x" << s.h;
   // The size holds: no creeping, no flicker between sizes.
   for (int i = 0; i < 20; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    s = sizeOf(window);
+    s = clientSize(window);
     EXPECT_EQ(s.w, c.locked.w);
     EXPECT_EQ(s.h, c.locked.h);
   }

@@ -461,6 +461,25 @@ bool waitFor(Game& game, Test test, double seconds = 30) {
   return false;
 }
 
+struct Extent {
+  int w = 0, h = 0;
+  bool operator==(const Extent& o) const { return w == o.w && h == o.h; }
+};
+
+// The client size the X server has for a window.
+inline Extent clientSize(const std::string& window) {
+  std::string out;
+  Extent e;
+  if (shell("xwininfo -id " + window, &out)) {
+    size_t w = out.find("Width: "), h = out.find("Height: ");
+    if (w != std::string::npos && h != std::string::npos) {
+      e.w = std::atoi(out.c_str() + w + 7);
+      e.h = std::atoi(out.c_str() + h + 8);
+    }
+  }
+  return e;
+}
+
 // The game's visible window, once it is mapped.
 inline std::string windowOf(Game& game) {
   std::string id;
