@@ -1,14 +1,24 @@
 # Sourced by the scripts that need a display: without one, starts a virtual X server for the
 # length of the calling script and points DISPLAY at it.
+#
+# The server picks a free display number itself and writes it to us once it accepts
+# connections (-displayfd). Picking the number here instead races every other program that
+# starts a server at the same moment: both would pick the same number, one server would fail to
+# start, and the loser would run on the winner's display until the winner ended.
 if [ -z "${DISPLAY:-}" ]; then
-  display=99
-  while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
-  Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  display_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
   xvfb_pid=$!
   trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
-  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-  if [ ! -e "/tmp/.X11-unix/X$display" ]; then
-    echo "$0: the virtual display :$display did not start (is Xvfb installed?)" >&2
+  for _ in $(seq 200); do
+    [ -s "$display_file" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  display=$(tr -dc '0-9' <"$display_file")
+  rm -f "$display_file"
+  if [ -z "$display" ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
+    echo "$0: the virtual display did not start (is Xvfb installed?)" >&2
     exit 1
   fi
   export DISPLAY=":$display"
