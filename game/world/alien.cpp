@@ -41,7 +41,6 @@ const Mesh alienMesh = {8, 6, alienVerts, alienFaces};
 
 int randomSign() { return qeRand01() > 0.5f ? 1 : -1; }
 
-// done and fireTimer start false and 0 from the zero-filled storage.
 Alien::Alien() {
   stamp = qeTimeFrame();
   pose.setIdentity();
@@ -56,6 +55,8 @@ Alien::Alien() {
 
   mesh = &alienMesh;
   spin.set(3, 3, 3);
+  done = false;
+  fireTimer = 0;
 
   scaleOrientation(&pose, 0.4f);
 }
@@ -81,7 +82,7 @@ void Alien::fire() {
   float sinA;
   float cosA = MathCosSinf(a, &sinA);
 
-  // byPlayer stays false from the zero-filled storage.
+  // byPlayer stays false, as every shot starts.
   shot->color.set(0, 1, 0);
   shot->pose.t = pose.t;
   shot->prevPos = pose.t;

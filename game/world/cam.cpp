@@ -8,6 +8,9 @@ Cam::Cam() {
   zNear = 1;
   zFar = 50;
   halfHeight = MathTanf(halfFov) * zNear;
+  width = 0;  // unknown until the first apply
+  height = 0;
+  aspect = 0;
   eye.set(0, 20, 0);
   center.set(0, 0, 0);
   up.set(0, 0, -1);

@@ -35,6 +35,8 @@ int newGame() {
   glCullFace(GL_BACK);
   glEnable(GL_CULL_FACE);
   gameData.score = 0;
+  // Every game's first press of fire gives the same word; the last game's must not swallow it.
+  gameData.lastFireWord = 0;
   // A missing camera or HUD only costs the view or the overlay; play goes on.
   gameData.cam = new Cam;
   gameData.hud = new Hud;

@@ -96,6 +96,9 @@ const Mesh rockMesh = {38, 45, rockVerts, rockFaces};
 Rock::Rock() {
   linkMakeNode(LIST_ROCK);
   pose.setIdentity();
+  velocity.set(0, 0, 0);
+  spin.set(0, 0, 0);
+  generation = 0;
   dead = false;
   stamp = qeTimeFrame();
 }

@@ -39,6 +39,8 @@ Ship::Ship() {
   resetPose();
   velocity.set(0, 0, 0);
   mesh = &shipMesh;
+  invulnerable = false;
+  invulnerableTime = 0;
 }
 
 void Ship::resetPose() {

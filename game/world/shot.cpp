@@ -11,8 +11,11 @@ Shot::Shot() {
   linkMakeNode(LIST_SHOT);
   gameData.shotList.headAddLast(this);  // the newest shot is last
   pose.setIdentity();
+  velocity.set(0, 0, 0);
   life = 3;
+  prevPos.set(0, 0, 0);
   dead = false;
+  byPlayer = false;
   color.set(1, 1, 1);
 }
 

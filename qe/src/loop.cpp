@@ -14,28 +14,8 @@
 #include "internal.h"
 #include "qe.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <dlfcn.h>
-#include <link.h>
-#endif
 
 namespace {
-
-// A leak report can name the library a block came from only while that library is mapped. The
-// GL driver and SDL's helper libraries are unloaded at shutdown, which would leave their own
-// leaks nameless and impossible to tell from ours; sanitizer builds keep them until exit.
-void keepLibrariesMapped() {
-#if defined(__SANITIZE_ADDRESS__)
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void*) -> int {
-        if (info->dlpi_name && *info->dlpi_name) {
-          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        }
-        return 0;
-      },
-      nullptr);
-#endif
-}
 
 struct FrameFn {
   int handle;
@@ -270,6 +250,17 @@ std::vector<std::string> splitCommandLine(const char* cmdLine) {
 
 }  // namespace
 
+namespace {
+
+// Every way out of start-up: what was started so far is undone by the one shutdown path, so a
+// start-up that fails halfway leaves the process as a normal quit does.
+int startupFailed(int status) {
+  qeShutdown();
+  return status;
+}
+
+}  // namespace
+
 int qeStartup(const QeOptions& options, int argc, char** argv) {
   (void)argc;
   (void)argv;
@@ -280,13 +271,13 @@ int qeStartup(const QeOptions& options, int argc, char** argv) {
     std::string error;
     if (qei::settingsRead(systemEnv, loop.settings, error) < 0) {
       std::fprintf(stderr, "game: %s\n", error.c_str());
-      return -2;
+      return startupFailed(-2);
     }
   }
   main_nobrk = qei::debuggerAttached() ? 0 : 1;
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     std::fprintf(stderr, "game: no display to open a window on: %s\n", SDL_GetError());
-    return -1;
+    return startupFailed(-1);
   }
   // SDL falls back to drivers that draw nowhere; a player without a display must hear of it.
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -294,20 +285,14 @@ int qeStartup(const QeOptions& options, int argc, char** argv) {
   bool headless = driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"));
   if (headless && !(asked && !std::strcmp(asked, driver))) {
     std::fprintf(stderr, "game: no display to open a window on (is DISPLAY set?)\n");
-    SDL_Quit();
-    return -1;
+    return startupFailed(-1);
   }
-  if (qei::windowOpen(options) < 0) {
-    SDL_Quit();
-    return -1;
-  }
+  if (qei::windowOpen(options) < 0) return startupFailed(-1);
   if (!loop.settings.recordPath.empty()) {
     std::string error;
     if (qei::recordOpen(loop.settings.recordPath, error) < 0) {
       std::fprintf(stderr, "game: %s\n", error.c_str());
-      qei::windowClose();
-      SDL_Quit();
-      return -2;
+      return startupFailed(-2);
     }
   }
   qei::replayBegin(loop.settings.replay);
@@ -352,10 +337,10 @@ int qeForever() {
   return 0;
 }
 
+// The one way out: undoes whatever start-up got to, in reverse, from any partial state, and
+// does nothing the second time. Each service's shutdown is safe when it never started.
 void qeShutdown() {
-  if (!loop.started) return;
   loop.started = false;
-  keepLibrariesMapped();
   // Textures go while their GL context still lives.
   qei::imagesShutdown();
   qei::controllersShutdown();

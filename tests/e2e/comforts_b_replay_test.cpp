@@ -126,29 +126,4 @@ TEST(RecordAndReplay, ARealTimeSessionReplaysToTheSamePictures) {
   EXPECT_FALSE(samePixels(dir + "/live140.png", dir + "/even140.png"));
 }
 
-TEST(RecordAndReplay, FilesThatCannotBeUsedEndTheRunWithOneLine) {
-  ScratchTree scratch("replay_bad");
-  const std::string& dir = scratch.root;
-  ASSERT_TRUE(writeFile(dir + "/bad.txt", "game-record 1\n1 step 0\n2 step fast\n"));
-  struct {
-    const char* name;
-    std::string value;
-    const char* says;
-  } cases[] = {
-      {"QE_REPLAY", dir + "/bad.txt", "line 3"},
-      {"QE_REPLAY", dir + "/missing.txt", "cannot read"},
-      {"QE_RECORD", dir + "/no-such-folder/session.txt", "cannot write"},
-  };
-  for (const auto& c : cases) {
-    Launch l = scripted(5);
-    l.env[c.name] = c.value;
-    Result r = run(l);
-    EXPECT_EQ(r.status, 2) << c.name << " " << describe(r);
-    std::vector<std::string> err = lines(r.err);
-    ASSERT_EQ(err.size(), 1u) << describe(r);
-    EXPECT_NE(err[0].find(c.name), std::string::npos) << err[0];
-    EXPECT_NE(err[0].find(c.says), std::string::npos) << err[0];
-  }
-}
-
 }  // namespace

@@ -1,9 +1,8 @@
 // The real program under the test display: the automation settings give it a fixed number of
-// exactly stepped frames, scripted keys and screenshots; a bad setting or a missing display
-// ends it with a clear line and a status of its own.
+// exactly stepped frames, scripted keys and screenshots. (The ways a run ends at start-up are
+// in startup_exits_test.cpp.)
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,14 +18,6 @@ Launch automation(const std::string& snapshots, int frames) {
   Launch l = e2e::scripted(frames);
   l.env["QE_SNAPSHOT"] = snapshots;
   return l;
-}
-
-// The lines of standard error that came from the game itself.
-std::vector<std::string> gameLines(const std::string& err) {
-  std::vector<std::string> out;
-  for (const std::string& line : e2e::lines(err))
-    if (line.rfind("game: ", 0) == 0) out.push_back(line);
-  return out;
 }
 
 TEST(GameRun, SnapshotsAreWrittenAndTheRunEndsCleanlyAfterItsFrames) {
@@ -67,54 +58,6 @@ TEST(GameRun, ScriptedSpaceLeavesTheTitleScreen) {
   e2e::Picture pi, pp;
   ASSERT_TRUE(pi.load(idle) && pp.load(played));
   EXPECT_FALSE(e2e::samePixels(idle, played));
-}
-
-struct BadSetting {
-  const char* name;
-  const char* setting;
-  const char* value;
-};
-
-class GameRunRefuses : public ::testing::TestWithParam<BadSetting> {};
-
-TEST_P(GameRunRefuses, MalformedSettingWithStatusTwoAndOneLine) {
-  const BadSetting& c = GetParam();
-  Launch l;
-  l.env = {{c.setting, c.value}, {"SDL_AUDIODRIVER", "dummy"}};
-  Result run = e2e::run(l);
-  EXPECT_EQ(run.status, 2) << run.err;
-  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-  std::vector<std::string> lines = gameLines(run.err);
-  ASSERT_EQ(lines.size(), 1u) << run.err;
-  EXPECT_NE(lines[0].find(c.setting), std::string::npos) << lines[0];
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GameRunRefuses,
-    ::testing::Values(BadSetting{"Step", "QE_FIXED_STEP", "abc"},
-                      BadSetting{"Exit", "QE_EXIT_AFTER", "-1"},
-                      BadSetting{"Snapshot", "QE_SNAPSHOT", "frame.png"},
-                      BadSetting{"InputMissing", "QE_INPUT", "/nonexistent/keys.txt"}),
-    [](const ::testing::TestParamInfo<BadSetting>& info) { return info.param.name; });
-
-TEST(GameRun, UnwritableSnapshotFailsTheRun) {
-  Result run = e2e::run(automation("2:/nonexistent/dir/shot.png", 3));
-  EXPECT_EQ(run.status, 2);
-  std::vector<std::string> lines = gameLines(run.err);
-  ASSERT_EQ(lines.size(), 1u) << run.err;
-  EXPECT_NE(lines[0].find("/nonexistent/dir/shot.png"), std::string::npos);
-}
-
-TEST(GameRun, NoDisplayEndsWithStatusOneAndOneLine) {
-  Launch l;
-  l.env = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"},
-           {"SDL_AUDIODRIVER", "dummy"}};
-  Result run = e2e::run(l);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-  std::vector<std::string> lines = gameLines(run.err);
-  ASSERT_EQ(lines.size(), 1u) << run.err;
-  EXPECT_NE(lines[0].find("display"), std::string::npos) << lines[0];
 }
 
 }  // namespace

@@ -92,6 +92,7 @@ struct Launch {
   std::string workDir;  // empty: the test's own
   std::map<std::string, std::string> env;
   int timeoutSeconds = 120;
+  std::string launcher;  // a program that runs the binary (its first argument); empty: none
 };
 
 // The scripted-run settings: exact steps, a fixed number of frames, silent sound.
@@ -127,16 +128,23 @@ class Game {
     envp.push_back(nullptr);
     std::string outPath = folder_ + "/stdout", errPath = folder_ + "/stderr";
     std::string bin = launch.binary;
+    std::string launcher = launch.launcher;
     pid_ = fork();
     if (pid_ == 0) {
+      setpgid(0, 0);  // a group of its own, so a launcher's child goes with it when killed
       if (!launch.workDir.empty() && chdir(launch.workDir.c_str()) != 0) _exit(126);
       int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (out < 0 || err < 0) _exit(126);
       dup2(out, 1);
       dup2(err, 2);
-      char* argv[] = {&bin[0], nullptr};
-      execve(bin.c_str(), argv, envp.data());
+      if (!launcher.empty()) {
+        char* argv[] = {&launcher[0], &bin[0], nullptr};
+        execve(launcher.c_str(), argv, envp.data());
+      } else {
+        char* argv[] = {&bin[0], nullptr};
+        execve(bin.c_str(), argv, envp.data());
+      }
       _exit(127);
     }
   }
@@ -157,7 +165,7 @@ class Game {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(launch_.timeoutSeconds);
     while (running()) {
       if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid_, SIGKILL);
+        kill(-pid_, SIGKILL);
         int ws = 0;
         waitpid(pid_, &ws, 0);
         result_.timedOut = true;
@@ -190,20 +198,18 @@ class Game {
   Result result_;
 };
 
-// The leak checker itself can fall over while it stops the program's threads at exit (its
-// tracer takes a fault on a busy machine); that says nothing about the program, so such a run
-// is made again, once.
-inline bool leakCheckerFailed(const Result& r) {
-  return r.err.find("LeakSanitizer has encountered a fatal error") != std::string::npos &&
-         r.err.find("ERROR: LeakSanitizer: detected memory leaks") == std::string::npos;
-}
-
-inline Result run(const Launch& launch) {
-  Result r;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    Game g(launch);
-    r = g.wait();
-    if (!leakCheckerFailed(r)) break;
+// A run to its end. In a sanitizer build it goes through the same launcher as the test
+// programs themselves, which runs it once more only when the leak checker itself failed.
+inline Result run(Launch launch) {
+  if (const char* l = std::getenv("GAME_TEST_LAUNCHER")) launch.launcher = l;
+  Game g(launch);
+  Result r = g.wait();
+  // What a run said counts from the launcher's note on, when it ran the program again.
+  const std::string note =
+      "== the leak checker itself failed at exit; running the program once more\n";
+  for (std::string* text : {&r.out, &r.err}) {
+    size_t at = text->rfind(note);
+    if (at != std::string::npos) text->erase(0, at + note.size());
   }
   return r;
 }

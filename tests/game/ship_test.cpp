@@ -150,16 +150,30 @@ TEST_F(ShipTest, ShotLeavesTheNoseRedWithTheShipVelocityAdded) {
   EXPECT_EQ(gameData.lastFireWord, qeInpButton(QE_BTN_SPACE));
 }
 
-// Every game starts with Space released to word 2, so its first press gives 3. When the last
-// game's last shot came from its own first press, lastFireWord is still 3: that press fires
-// nothing, the next one does.
-TEST_F(ShipTest, FirstPressMatchingTheLastFireWordFiresNothing) {
-  ASSERT_EQ(qeInpButton(QE_BTN_SPACE), 2u);
-  gameData.lastFireWord = 3;
+// Every game starts with Space released to word 2, so its first press gives word 3, the same
+// word as the last game's shot when that game fired exactly once. A new game forgets the old
+// game's word, so that first press fires.
+TEST_F(ShipTest, FirstPressOfANewGameFiresAfterAGameOfOneShot) {
   tap(QE_BTN_SPACE);
-  EXPECT_EQ(playerShots().size(), 0u);
+  ASSERT_EQ(playerShots().size(), 1u);
+  ASSERT_EQ(gameData.lastFireWord, 3u);
+  press(QE_BTN_KEY1);  // back to the title
+  runFrames(1);
+  release(QE_BTN_KEY1);
+  runFrames(1);
+  ASSERT_EQ(gameData.gameState, STATE_TITLE);
+  startGame();
+  runFrames(1);
+  ASSERT_EQ(qeInpButton(QE_BTN_SPACE), 2u);
+  gameData.ship->invulnerable = true;
+  gameData.ship->invulnerableTime = 1000;
   tap(QE_BTN_SPACE);
   EXPECT_EQ(playerShots().size(), 1u);
+  // Still one shot per press.
+  runFrames(5);
+  EXPECT_EQ(playerShots().size(), 1u);
+  tap(QE_BTN_SPACE);
+  EXPECT_EQ(playerShots().size(), 2u);
 }
 
 TEST_F(ShipTest, ShotWithoutStorageIsSkippedButThePressIsUsed) {
