@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "core.h"
 #include "internal.h"
 #include "qe.h"
 

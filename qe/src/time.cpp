@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "core.h"
 #include "internal.h"
 #include "qe.h"
 

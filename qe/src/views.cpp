@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "core.h"
+#include "internal.h"
 #include "qe.h"
 
 namespace {

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core.h"
 #include "internal.h"
 #include "qe.h"
 
