@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "core.h"
 #include "game_bench.h"
 #include "internal.h"
 #include "math/random.h"

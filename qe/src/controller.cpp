@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "core.h"
 #include "internal.h"
 #include "qe.h"
 
@@ -70,7 +69,7 @@ void open(int deviceIndex) {
   pads.push_back(p);
 }
 
-// Whatever it held is let go: an unplugged pad must not leave the ship thrusting.
+// Whatever it held is let go: an unplugged pad must not leave a caller's button held down.
 void close(SDL_JoystickID id) {
   for (size_t i = 0; i < pads.size(); ++i) {
     Pad& p = pads[i];
@@ -99,7 +98,8 @@ namespace qei {
 
 void controllersStartup() {
   // SDL drops pad presses while none of its windows has the keyboard, and a window may never
-  // get it (an X server without a window manager). Away from the game it is paused anyway.
+  // get it (an X server without a window manager). Away from the window the loop is paused
+  // anyway.
   SDL_SetHintWithPriority(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1", SDL_HINT_DEFAULT);
   if (!subsystemUp) {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core.h"
+#include "internal.h"
 #include "qe.h"
 
 // Non-zero until start-up finds a debugger attached, so nothing breaks before it.

@@ -1,4 +1,4 @@
-// Face drawing and the segment-against-mesh test that decides every hit of the game.
+// Face drawing and the segment-against-mesh test that callers decide their hits with.
 #include <GL/gl.h>
 #include <link.h>
 
@@ -113,7 +113,7 @@ bool insidePolygon(V3 p, const float* verts, int n, const int* idx, V3 normal) {
 }
 
 // ---- Fast paths ------------------------------------------------------------------------------
-// The game's meshes are constant tables. A mesh whose vertex table and face list lie in memory
+// Callers' meshes are mostly constant tables. A mesh whose vertex table and face list lie in memory
 // the program cannot write gets a cache entry, keyed on the pointers: its bounding sphere, for
 // the collision test's early out and for skipping copies outside the view, and a display list
 // that draws it in one call. Any other data is drawn and tested the plain way every time, so
@@ -219,7 +219,8 @@ MeshEntry* findOrAddMesh(const float* verts, const int* faces, int faceCount) {
   return lastMesh;
 }
 
-// Calls come in runs on one mesh (a rock against every edge, a shot against every rock).
+// Calls come in runs on one mesh (a caller tests one mesh against many segments in a row), so
+// the last mesh is checked first.
 inline MeshEntry* constantMesh(const float* verts, const int* faces, int faceCount) {
   MeshEntry* m = lastMesh;
   if (m && m->verts == verts && m->faces == faces && m->faceCount == faceCount) return m;
@@ -288,7 +289,7 @@ bool segmentMissesSphere(const MeshEntry& m, const float* s, const float* e, con
 }
 
 // With depth clamping on, nothing is clipped at the near and far planes. Asked only of a GL that
-// knows the switch, so no error is left behind for the game to find.
+// knows the switch, so no error is left behind for the caller to find.
 enum class DepthClamp { Unknown, Absent, Known };
 DepthClamp depthClamp = DepthClamp::Unknown;
 constexpr GLenum kDepthClamp = 0x864F;

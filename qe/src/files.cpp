@@ -1,8 +1,9 @@
 // File lookup: a relative path is tried against the working folder, then against the
-// program's own folder, so build/game finds "../assets/..." from wherever it is started, and
-// last in the installed data folder beside the program, <program folder>/../share/game/, with
-// the path's leading "../" and "./" parts dropped: an installed P/bin/game finds
-// "../assets/img/num.tga" as P/share/game/assets/img/num.tga.
+// program's own folder, so a program in a build folder finds "../assets/..." from wherever it
+// is started, and last in the installed data folder beside the program,
+// <program folder>/../share/QE_DATA_FOLDER/, with the path's leading "../" and "./" parts
+// dropped: a program installed as P/bin/NAME with data folder "D" finds "../assets/img/a.tga"
+// as P/share/D/assets/img/a.tga.
 #include <SDL.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,12 @@
 
 #include "internal.h"
 #include "qe.h"
+
+// The engine names no game: the data folder's name comes from the game's build, which
+// installs the assets there.
+#ifndef QE_DATA_FOLDER
+#error "the game's build defines QE_DATA_FOLDER, the folder under share/ holding its data"
+#endif
 
 namespace {
 
@@ -78,7 +85,7 @@ std::string resolve(const char* path) {
   if (exists(beside)) return beside;
   std::string rest = inDataFolder(path);
   if (rest.empty() || rest == "." || rest == "..") return std::string();
-  std::string installed = folder + "../share/game/" + rest;
+  std::string installed = folder + "../share/" QE_DATA_FOLDER "/" + rest;
   return exists(installed) ? installed : std::string();
 }
 

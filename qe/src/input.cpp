@@ -3,7 +3,6 @@
 // (scancode) so that every keyboard layout plays the same.
 #include <SDL.h>
 
-#include "core.h"
 #include "internal.h"
 #include "qe.h"
 

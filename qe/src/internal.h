@@ -1,63 +1,167 @@
-// What the engine's services tell each other. Not part of the public contract.
+// What the engine's services tell each other, one banner per service in the order the loop
+// starts them. Not part of the public contract (that is qe.h); the engine's tests and
+// benchmarks reach it to check and time the services one by one.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
+struct QeOptions;
 struct SDL_Window;
 union SDL_Event;
 struct SDL_KeyboardEvent;
 
 namespace qei {
 
-// ---- window.cpp / loop.cpp ----
-SDL_Window* window();          // null before the window exists
-bool glutReady();              // freeglut initialised (an X display was there); starts it
+// ===== Settings (settings.cpp) ===============================================================
+// The QE_* settings, read once at start-up; the loop acts on them frame by frame.
 
-// ---- console.cpp ----
-void consoleDraw();            // the recent lines over the frame, called by the loop last
-void consoleShutdown();
-void errorRaise(const char* what);  // queue an engine error (also printed); seen by the exit check
-int errorCount();
-void errorsClear();
+struct ScriptedButton {
+  long frame;   // the frame at whose start it applies (1 = first frame)
+  int button;   // engine button number, 0..63
+  bool down;
+};
+struct Snapshot {
+  long frame;        // the frame whose picture is written
+  std::string path;  // the PNG file it goes to
+};
+struct Settings {
+  float fixedStep = 0.0f;             // seconds per frame; 0: real time
+  std::vector<ScriptedButton> input;  // in frame order, file order within a frame
+  std::vector<Snapshot> snapshots;
+  long exitAfter = -1;                // frames to run; negative: until closed
+  std::string recordPath;             // QE_RECORD: where the session is written; empty: none
+  bool replay = false;                // QE_REPLAY was given: steps and buttons come from it
+  std::vector<double> replaySteps;    // seconds of frame 1, 2, ...
+  std::vector<ScriptedButton> replayInput;  // in frame order, file order within a frame
+};
+// Reads the QE_* settings through env (getenv in the program). 0 on success; negative with a
+// one-line message in error when a setting is malformed.
+using EnvFn = const char* (*)(const char* name);
+int settingsRead(EnvFn env, Settings& out, std::string& error);
+// Whole non-negative decimal integers only: "12" but not "", "+1", " 1", "1x" or overflow.
+// The settings and the replay file share it.
+bool parseCount(const std::string& text, long& out);
 
-// ---- input.cpp ----
+// ===== Record and replay (replay.cpp) ========================================================
+// The loop opens a recording at start-up, ends each frame with its step, and feeds a replay's
+// buttons at the start of their frames.
+
+// Reads a session file written by recordOpen into the replay fields of out.
+int replayRead(const char* path, Settings& out, std::string& error);
+int recordOpen(const std::string& path, std::string& error);  // negative: cannot write
+int recordStep(double seconds);  // ends the frame: its buttons, then its step; negative: failed
+void recordClose();              // at shutdown; safe without a recording
+// Starts or ends a replay (the loop does both). While one runs only its own buttons count.
+void replayBegin(bool on);
+void replayFeed(int button, bool down);  // a recorded button, through the input path
+// Every button event passes here first: noted while recording; false when it must be dropped.
+bool replayButtonEvent(int button, bool down);
+
+// ===== Window (window.cpp) ===================================================================
+// The window and its GL context, opened by start-up once SDL video is up.
+
+int windowOpen(const QeOptions& options);  // SDL video must be up; negative with stderr message
+void windowClose();        // frees the faces' display lists first, while the context lives
+SDL_Window* window();      // null before the window exists
+bool glutReady();          // freeglut initialised (an X display was there); starts it
+void windowRefreshSize();  // re-reads the drawable size (once per frame, and on resize)
+bool windowHidden();       // opened hidden (tests): never raised, paced by the timer
+int windowRefreshRate();   // of the window's display, Hz; 0 when unknown
+void wireSphereOwn(double radius, int slices, int stacks);  // where freeglut cannot start
+// The picture's area in the drawable, in pixels from its bottom left: all of it in a window,
+// the largest centred 4:3 (as a caller's 4:3 lock computes it from a height) in fullscreen.
+struct Area {
+  int x, y, w, h;
+};
+Area windowArea();
+Area letterbox(int drawW, int drawH);  // the fullscreen case of windowArea, for any drawable
+// A client size in pixels as window units, for displays whose pixels are denser than them.
+void pixelsToUnits(int pixW, int pixH, int winW, int winH, int drawW, int drawH, int& outW,
+                   int& outH);
+// F11 and Alt+Enter switch fullscreen; true when the key was taken for that (its release
+// too), so it reaches nothing else.
+bool windowKey(const SDL_KeyboardEvent& key);
+bool windowFullscreen();             // fullscreen now (windowArea is then letterboxed)
+void windowSetFullscreen(bool on);   // back in a window, the old size and place return
+
+// ===== Time (time.cpp) =======================================================================
+// The loop starts the clock, advances it once per frame and waits out the rest of the frame.
+
+void timeStart();          // frame time 0, no previous frame, pacing configured
+void timeNextFrame();      // advances frame time and delta for the frame about to run
+void timeWaitFrame();      // waits to the next 60 Hz deadline (unless vsync or fixed step paces)
+double timeNow();          // monotonic seconds
+void timeStepNext(double s);  // the next frame advances by exactly s seconds (a replayed step)
+double timeDeltaExact();   // this frame's step at full precision (what a recording keeps)
+void timeResume();         // after a pause: the time away does not count
+bool timeFixed();          // a fixed step is in force
+
+// ===== Input (input.cpp) =====================================================================
+// Keys, controllers, scripted and replayed buttons all end in one button path.
+
+void inputReset();         // every word zero, nothing held (start-up and shutdown)
 // A key or controller event from SDL; repeat events are ignored by the caller.
 void inputButtonEvent(int button, bool down);
 int inputButtonForScancode(int scancode);  // engine button, or -1
 
-// ---- controller.cpp ----
+// ===== Controllers (controller.cpp) ==========================================================
+
 void controllersStartup();     // opens the controllers already plugged in; never fatal
 void controllersShutdown();    // closes them and lets go of what they held
 // Plug, unplug, button and stick events; false for an event that is not a controller's.
 bool controllerEvent(const SDL_Event& e);
 
-// ---- window.cpp ----
-// F11 and Alt+Enter switch fullscreen; true when the key was taken for that (its release
-// too), so it reaches nothing else.
-bool windowKey(const SDL_KeyboardEvent& key);
-bool windowFullscreen();
-void windowSetFullscreen(bool on);
+// ===== Console and errors (console.cpp) ======================================================
 
-// ---- sound.cpp ----
+void consoleDraw();            // the recent lines over the frame, called by the loop last
+void consoleShutdown();        // forgets the lines and the queued errors
+void errorRaise(const char* what);  // queue an engine error (also printed); seen by the exit check
+int errorCount();              // errors queued and not yet cleared
+void errorsClear();            // forgets them (tests start from none)
+
+// ===== Sound (sound.cpp) =====================================================================
+
 int soundStartup();            // opens the mixer; falls back to a silent driver; never fatal
-void soundShutdown();
+void soundShutdown();          // frees every sound and closes the mixer
+unsigned soundDeviceId();      // the mixer's output device; 0 when not known
+// An output device went away: reopen on the default device (or silent), loops carrying on.
+void soundDeviceRemoved(unsigned device);
 
-// ---- images.cpp ----
+// ===== Images (images.cpp) ===================================================================
+
 void imagesShutdown();         // frees textures and the registry while the GL context lives
 
-// ---- faces.cpp ----
+// ===== Views (views.cpp) =====================================================================
+// The default camera that the loop sets before the frame functions, steered by the mouse.
+
+void viewsDefaultCamera(int width, int height);  // perspective orbit camera around the origin
+void viewsMouseDrag(int dx, int dy);             // orbits by a drag of dx, dy pixels
+void viewsMouseWheel(int steps);                 // zooms by wheel steps, within limits
+void viewsReset();                               // the starting orbit and distance again
+
+// ===== Faces and collision (faces.cpp) =======================================================
+
 // Fast paths on (the default) or off: off, every face is drawn and tested the plain way, which
 // the benchmarks and tests compare them with.
 void facesFastPaths(bool on);
 void facesShutdown();          // frees the constant meshes' display lists while the context lives
 
-// ---- random.cpp ----
+// ===== Random (random.cpp) ===================================================================
+
 void randomReset();            // back to the start of qeRand01's sequence (tests)
 
-// ---- files.cpp ----
+// ===== Files (files.cpp) =====================================================================
+
 FILE* fileOpen(const char* path, const char* mode);  // resolves like qeFileResolve; counted
-void fileClose(FILE* f);
-int openFileCount();
+void fileClose(FILE* f);       // only files from fileOpen; anything else is an engine error
+int openFileCount();           // files open now, seen by the exit check
+
+// ===== Debugger (debug.cpp) ==================================================================
+
+bool debuggerAttached();       // a tracer is attached to this process right now
 
 }  // namespace qei

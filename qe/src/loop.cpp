@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core.h"
 #include "internal.h"
 #include "qe.h"
 

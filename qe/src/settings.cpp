@@ -7,7 +7,7 @@
 #include <sstream>
 #include <algorithm>
 
-#include "core.h"
+#include "internal.h"
 #include "qe.h"
 
 namespace {

@@ -1,20 +1,20 @@
-// Frame time and pacing. The ship's thrust is added once per frame, so the game's feel depends
-// on a steady 60 frames per second whatever the display does.
+// Frame time and pacing. A game may add some motion once per frame instead of scaling it by
+// the step, so its feel depends on a steady 60 frames per second whatever the display does.
 #include <SDL.h>
 #include <time.h>
 
 #include <cerrno>
 #include <cstdint>
 
-#include "core.h"
 #include "internal.h"
 #include "qe.h"
 
 namespace {
 
 constexpr int64_t kPeriodNs = 1000000000 / 60;
-// After a stall (a dragged window, a debugger stop) time resumes instead of jumping: objects
-// wrap into the field once per frame, so one huge step could carry them far outside it.
+// After a stall (a dragged window, a debugger stop) time resumes instead of jumping: a caller
+// that wraps its objects into a bounded field once per frame would see one huge step carry
+// them far outside it.
 constexpr double kMaxDelta = 0.1;
 
 enum class Pace { None, Vsync, Timer };

@@ -3,13 +3,13 @@
 
 #include <cmath>
 
-#include "core.h"
+#include "internal.h"
 #include "qe.h"
 
 namespace {
 
-// The default camera orbits the origin. Its first view shows the whole 20 by 20 field from
-// above at an angle, from the side of positive z.
+// The default camera orbits the origin. Its first view looks down at an angle from the side of
+// positive z, far enough back to show a 20 by 20 square around the origin whole.
 constexpr float kStartYaw = 0.0f;
 constexpr float kStartPitch = 1.0f;        // radians above the ground plane, about 57 degrees
 constexpr float kStartDistance = 30.0f;

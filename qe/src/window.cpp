@@ -7,13 +7,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core.h"
 #include "internal.h"
 #include "qe.h"
 
 namespace {
 
-constexpr const char* kTitle = "Stone Drift";
+// The engine names no game: the title the player sees comes from the game's build.
+#ifndef QE_WINDOW_TITLE
+#error "the game's build defines QE_WINDOW_TITLE, the window's title"
+#endif
+constexpr const char* kTitle = QE_WINDOW_TITLE;
 constexpr int kWidth = 1024, kHeight = 768;
 // Below this the frustum and the overlay stop making sense; a zero height would divide by 0.
 constexpr int kMinWidth = 160, kMinHeight = 120;
@@ -114,8 +117,8 @@ int qeGetWindowSize(float* w, float* h) {
   return 0;
 }
 
-// The game's window lock calls this every frame; when nothing changes it must cost nothing and
-// must not raise the window over whatever the user is doing.
+// A game that locks its window's shape calls this every frame; when nothing changes it must
+// cost nothing and must not raise the window over whatever the user is doing.
 int qeWindowSize(int w, int h) {
   if (!win.window || w <= 0 || h <= 0) return -1;
   // Fullscreen: the screen decides the size, and the 4:3 area reported is already locked.
@@ -151,8 +154,8 @@ void pixelsToUnits(int pixW, int pixH, int winW, int winH, int drawW, int drawH,
 
 Area letterbox(int drawW, int drawH) {
   if (drawW <= 0 || drawH <= 0) return Area{0, 0, drawW, drawH};
-  // The width from the height exactly as the game's lock truncates it, so the game, given
-  // this area, asks for this area.
+  // The width from the height exactly as a caller's 4:3 lock truncates it, so a caller given
+  // this area asks for this area.
   int h = drawH;
   int w = static_cast<int>(h * 4.0 / 3.0);
   if (w > drawW) {

@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "core.h"
 #include "harness.h"
 #include "internal.h"
 #include "math/random.h"

@@ -7,7 +7,6 @@
 #include <functional>
 
 #include "gl_session.h"
-#include "core.h"
 #include "internal.h"
 #include "qe.h"
 

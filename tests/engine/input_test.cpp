@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "core.h"
 #include "internal.h"
 #include "qe.h"
 

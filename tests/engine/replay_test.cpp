@@ -6,7 +6,6 @@
 #include <map>
 #include <string>
 
-#include "core.h"
 #include "internal.h"
 #include "qe.h"
 

@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "core.h"
+#include "internal.h"
 #include "scratch_files.h"
 
 namespace {
