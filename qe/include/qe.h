@@ -64,8 +64,9 @@ int qeStartup(const QeOptions& options, int argc, char** argv);
 // start-up), else 0. While paused (the window lost the keyboard or is minimised) it waits up
 // to 0.1 s for events and runs no frame function.
 int qeFrameRun();
-// Frees every engine resource: sounds, images, controllers, the window; frame functions are
-// forgotten. Safe to call twice. The clean-exit check belongs before it.
+// The one way out: frees every engine resource (sounds, images, controllers, the window, the
+// recording) and forgets the frame functions. Works from any partial start-up, which calls it
+// itself on failure, and is safe to call twice. The clean-exit check belongs before it.
 void qeShutdown();
 
 // ===== Time ==================================================================================
