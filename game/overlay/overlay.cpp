@@ -1,5 +1,5 @@
-// Overlay primitives: textured quads in the unit square over the window, the black frame
-// around the field, and the field's outline in world space.
+// Overlay primitives: textured quads in the unit square over the window and the black frame
+// around the field.
 #include "overlay/overlay.h"
 
 #include <GL/gl.h>
@@ -111,13 +111,4 @@ void drawHudFrame() {
   blackBand(0.826f, 0.0f, 1.0f, 1.0f);    // right
   blackBand(0.0f, 0.935f, 1.0f, 1.0f);    // bottom
   glDisable(GL_TEXTURE_2D);
-}
-
-void drawRectXZ(float x0, float z0, float x1, float z1) {
-  glBegin(GL_QUADS);
-  glVertex3f(x0, 0.0f, z0);
-  glVertex3f(x0, 0.0f, z1);
-  glVertex3f(x1, 0.0f, z1);
-  glVertex3f(x1, 0.0f, z0);
-  glEnd();
 }

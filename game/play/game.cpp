@@ -1,11 +1,12 @@
 // The game-wide record, and making and freeing a game.
-#include "world/game_data.h"
+#include "play/play.h"
 
 #include <GL/gl.h>
 
 #include "overlay/hud.h"
 #include "world/alien.h"
 #include "world/cam.h"
+#include "world/game_data.h"
 #include "world/rock.h"
 #include "world/ship.h"
 #include "world/shot.h"

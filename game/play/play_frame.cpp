@@ -1,13 +1,15 @@
 // One frame of play, in a fixed order: timers, updates and removals, the next wave, controls,
 // the saucer, collisions, the camera, then the drawing. Collisions only mark objects dead or
 // done; the passes of the next frame free them.
+#include "play/play.h"
+
 #include <GL/gl.h>
 
 #include "overlay/hud.h"
-#include "overlay/overlay.h"
 #include "world/alien.h"
 #include "world/cam.h"
 #include "world/collisions.h"
+#include "world/field.h"
 #include "world/game_data.h"
 #include "world/rock.h"
 #include "world/ship.h"
