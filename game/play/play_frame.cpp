@@ -1,6 +1,7 @@
 // One frame of play, in a fixed order: timers, updates and removals, the next wave, controls,
 // the saucer, collisions, the camera, then the drawing. Collisions only mark objects dead or
-// done; the passes of the next frame free them.
+// done; the passes of the next frame free them. The half before the drawing is playUpdate, so
+// the benchmarks time the game's own steps.
 #include "play/play.h"
 
 #include <GL/gl.h>
@@ -83,7 +84,7 @@ void drawWorld() {
 
 }  // namespace
 
-void playFrame() {
+void playUpdate() {
   saucerTimer();
   if (rockPass() <= 0) nextWave();  // new rocks get their first update next frame
   shotPass();
@@ -93,6 +94,10 @@ void playFrame() {
   // Bit 1 of the '0' key flips at each release: it switches the game's camera off and on, and
   // the engine's default camera shows the world meanwhile.
   if (gameData.cam && !(qeInpButton(QE_BTN_KEY0) & 2)) gameData.cam->apply();
+}
+
+void playFrame() {
+  playUpdate();
   drawWorld();
   qefnSysCamBitmap();
   if (gameData.hud) gameData.hud->draw();
