@@ -50,7 +50,7 @@ int newGame() {
   }
   gameData.lives = 3;
   gameData.wave = 0;
-  gameData.alienTimer = 0;
+  gameData.alienTimer = 0.0f;
   if (addRocks(3) < 0) return -1;  // no music: the first frame brings a wave if none was made
   qeSndPlay("tune");
   return 0;

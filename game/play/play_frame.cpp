@@ -21,7 +21,7 @@ namespace {
 // The saucer timer keeps growing while a saucer flies; Alien::destroy sets it back to 0.
 void saucerTimer() {
   gameData.alienTimer += qeTimeDelta();
-  if (gameData.alienTimer > 5.0 && !gameData.alien) {
+  if (gameData.alienTimer > 5.0f && !gameData.alien) {
     gameData.alien = new Alien;
     // No hum without a saucer; the timer is still past 5 s, so the next frame tries again.
     if (gameData.alien) qeSndPlay("ufo");
@@ -68,9 +68,9 @@ void saucerPass() {
 }
 
 void drawWorld() {
-  glColor3f(1, 1, 1);
+  glColor3f(1.0f, 1.0f, 1.0f);
   glPolygonMode(GL_FRONT, GL_LINE);  // the wireframe look of the whole world
-  drawRectXZ(-10, -10, 10, 10);
+  drawRectXZ(-kFieldHalf, -kFieldHalf, kFieldHalf, kFieldHalf);
   // Dead rocks and shots too: marked in this frame's collisions, they go in the next.
   qeListBase* rocks = &gameData.rockList;
   for (qeListBase* node = rocks->next; node->type != LIST_HEAD; node = node->next)

@@ -11,9 +11,9 @@ Shot::Shot() {
   linkMakeNode(LIST_SHOT);
   gameData.shotList.headAddLast(this);  // the newest shot is last
   pose.setIdentity();
-  life = 3;
+  life = 3.0f;
   dead = false;
-  color.set(1, 1, 1);
+  color.set(1.0f, 1.0f, 1.0f);
 }
 
 int Shot::update() {
@@ -23,7 +23,7 @@ int Shot::update() {
 
   // Exactly 0 left is still alive: the shot gets one more frame.
   life -= dt;
-  if (life < 0) dead = true;
+  if (life < 0.0f) dead = true;
   return 0;
 }
 
@@ -32,6 +32,7 @@ int Shot::draw() {
   glPushMatrix();
   qeGLM12f(pose.data());
   // freeglut's wire sphere; without an X display for it, the engine draws the same one itself.
+  // The radius is a double, as the engine takes it: 0.1f would make a slightly larger sphere.
   qeWireSphere(0.1, 5, 5);
   glPopMatrix();
   return 0;
