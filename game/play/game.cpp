@@ -1,4 +1,4 @@
-// The game-wide record, and making and freeing a game.
+// The one instance of the game-wide record, and making and freeing a game.
 #include "play/play.h"
 
 #include <GL/gl.h>
