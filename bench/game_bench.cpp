@@ -43,7 +43,7 @@ void episodes(benchmark::State& state, int rocks, Frame frame, bool hud = true) 
   }
 }
 
-// The frame of play without drawing: updates and collisions.
+// The game's frame of play without its drawing: updates, removals, collisions, the camera.
 void Simulation(benchmark::State& state) {
   if (!up(state)) return;
   bool fast = state.range(1) != 0;

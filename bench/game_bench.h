@@ -23,7 +23,7 @@ bool engineUp();
 // shots of the player in flight, the saucer crossing, the ship at the centre, shielded so that
 // the scene does not end. Without the HUD, the overlay's share of a frame shows.
 void buildScene(int rocks, int shots, bool hud = true);
-void simulateFrame();  // the frame of play without drawing: updates, removals, collisions
+void simulateFrame();  // playUpdate: the frame of play without its drawing
 void emptyFrame();     // clear and present only
 // The floor: the scene's visible front-face edges (and the shots' wire lines), gathered once
 // into one array by buildFloor, then drawn by floorFrame in one call between clear and present.

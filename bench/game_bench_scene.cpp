@@ -13,11 +13,11 @@
 #include "game_bench.h"
 #include "internal.h"
 #include "math/random.h"
+#include "overlay/hud.h"
+#include "play/play.h"
 #include "shell/shell.h"
 #include "world/alien.h"
-#include "overlay/hud.h"
 #include "world/cam.h"
-#include "world/collisions.h"
 #include "world/game_data.h"
 #include "world/rock.h"
 #include "world/ship.h"
@@ -172,7 +172,6 @@ void buildScene(int rocks, int shots, bool hud) {
   gpinpInit();
   newGame();  // the camera, the HUD, the ship and the opening rocks, which give way to ours
   while (qeListBase* n = gameData.rockList.headFirstUnlink()) static_cast<Rock*>(n)->destroy();
-  qeSndPlay("stopall");
   gameData.gameState = STATE_PLAY;
   gameData.wave = 9;
   gameData.ship->invulnerable = true;
@@ -204,39 +203,10 @@ void buildScene(int rocks, int shots, bool hud) {
   }
 }
 
-// playFrame's steps up to the collisions, in its order.
+// The game's own frame of play without its drawing, on the next fixed step.
 void simulateFrame() {
   qei::timeNextFrame();
-  gameData.alienTimer += qeTimeDelta();
-  int alive = 0;
-  qeListBase* rocks = &gameData.rockList;
-  for (qeListBase *n = rocks->next, *next; n->type != LIST_HEAD; n = next) {
-    next = n->next;
-    Rock* r = static_cast<Rock*>(n);
-    if (r->dead) {
-      r->destroy();
-    } else {
-      ++alive;
-      r->update();
-    }
-  }
-  if (alive <= 0) nextWave();
-  qeListBase* shots = &gameData.shotList;
-  for (qeListBase *n = shots->next, *next; n->type != LIST_HEAD; n = next) {
-    next = n->next;
-    Shot* s = static_cast<Shot*>(n);
-    s->update();
-    if (s->dead) s->destroy();
-  }
-  gameData.ship->control();
-  if (Alien* a = gameData.alien) {
-    a->update();
-    if (a->done) {
-      a->destroy();
-      gameData.alien = nullptr;
-    }
-  }
-  checkCollisions();
+  playUpdate();
 }
 
 void emptyFrame() {

@@ -1,7 +1,7 @@
 // Mat12: a pose, translation t first and then the matrix m; maps p to m * p + t.
 #pragma once
 
-#include "mat9.h"
+#include "math/mat9.h"
 
 struct Mat12 {
   Vec3 t;

@@ -33,15 +33,15 @@ void Mat9::setEuler(const Vec3* a) {
   float c = std::cos(a->x);
   s = std::sin(a->x);
   Mat9 rx;
-  rx.set(1, 0, 0, 0, c, s, 0, -s, c);
+  rx.set(1.0f, 0.0f, 0.0f, 0.0f, c, s, 0.0f, -s, c);
   c = std::cos(a->y);
   s = std::sin(a->y);
   Mat9 ry;
-  ry.set(c, 0, -s, 0, 1, 0, s, 0, c);
+  ry.set(c, 0.0f, -s, 0.0f, 1.0f, 0.0f, s, 0.0f, c);
   c = std::cos(a->z);
   s = std::sin(a->z);
   Mat9 rz;
-  rz.set(c, s, 0, -s, c, 0, 0, 0, 1);
+  rz.set(c, s, 0.0f, -s, c, 0.0f, 0.0f, 0.0f, 1.0f);
   Mat9 t;
   rz.mulInto(&t, &ry);
   t.mulInto(this, &rx);
@@ -78,9 +78,9 @@ Mat9* Mat9::copyInto(Mat9* out) const {
   return out;
 }
 
-void Mat9::setIdentity() { setDiagonal(1, 1, 1); }
+void Mat9::setIdentity() { setDiagonal(1.0f, 1.0f, 1.0f); }
 
-void Mat9::setZero() { setDiagonal(0, 0, 0); }
+void Mat9::setZero() { setDiagonal(0.0f, 0.0f, 0.0f); }
 
 Vec3 Mat9::column(int index) const {
   int c = (index == 1 || index == 2) ? index : 0;
@@ -99,7 +99,7 @@ Vec3* Mat9::transposeTransformInto(Vec3* out, const Vec3* v) const {
   return out;
 }
 
-void Mat9::setDiagonal(float x, float y, float z) { set(x, 0, 0, 0, y, 0, 0, 0, z); }
+void Mat9::setDiagonal(float x, float y, float z) { set(x, 0.0f, 0.0f, 0.0f, y, 0.0f, 0.0f, 0.0f, z); }
 
 float Mat9::maxAbsScaled(float s) const {
   Vec3 v(s, s, s), r;

@@ -1,7 +1,7 @@
 // Mat9: a 3x3 float matrix stored column by column (element row r, column c is m[3c + r]).
 #pragma once
 
-#include "vec3.h"
+#include "math/vec3.h"
 
 struct Mat9 {
   float m[9];

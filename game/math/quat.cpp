@@ -55,9 +55,9 @@ void Quat::setAxisAngle(float angle, const Vec3* axis) {
 }
 
 Mat9* Quat::toMat9(Mat9* out) const {
-  out->set(1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y),
-           2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x),
-           2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y));
+  out->set(1.0f - 2.0f * (y * y + z * z), 2.0f * (x * y + w * z), 2.0f * (x * z - w * y),
+           2.0f * (x * y - w * z), 1.0f - 2.0f * (x * x + z * z), 2.0f * (y * z + w * x),
+           2.0f * (x * z + w * y), 2.0f * (y * z - w * x), 1.0f - 2.0f * (x * x + y * y));
   return out;
 }
 

@@ -1,7 +1,7 @@
 // Quat: x, y, z, w (w last). A rotation, or a plane (normal x, y, z and distance w).
 #pragma once
 
-#include "mat9.h"
+#include "math/mat9.h"
 
 struct Quat {
   float x, y, z, w;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "vec3.h"
+#include "math/vec3.h"
 
 extern uint32_t randomSeed;  // initial value 1; nothing in the game sets it
 

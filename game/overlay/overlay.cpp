@@ -1,5 +1,5 @@
-// Overlay primitives: textured quads in the unit square over the window, the black frame
-// around the field, and the field's outline in world space.
+// Overlay primitives: textured quads in the unit square over the window and the black frame
+// around the field.
 #include "overlay/overlay.h"
 
 #include <GL/gl.h>
@@ -8,10 +8,10 @@
 
 namespace {
 
-constexpr float SMALL_W = 0.16f, SMALL_H = 0.04f;
-constexpr float LARGE_W = 0.24f, LARGE_H = 0.06f;
-constexpr float DIGIT_SIZE = 0.04f;
-constexpr float CELL_S = 0.125f, CELL_T = 0.5f;  // one cell of "num" in texture coordinates
+constexpr float kSmallWidth = 0.16f, kSmallHeight = 0.04f;
+constexpr float kLargeWidth = 0.24f, kLargeHeight = 0.06f;
+constexpr float kDigitSize = 0.04f;
+constexpr float kCellS = 0.125f, kCellT = 0.5f;  // one cell of "num" in texture coordinates
 
 // Textured, blended, filled, white. The blend function is the engine's (source alpha over one
 // minus source alpha), set before the frame function runs.
@@ -78,11 +78,11 @@ void numberDigits(int n, int digits[3]) {
 }
 
 void drawImageSmall(float x, float y, const char* name) {
-  drawImage(x, y, SMALL_W, SMALL_H, name);
+  drawImage(x, y, kSmallWidth, kSmallHeight, name);
 }
 
 void drawImageLarge(float x, float y, const char* name) {
-  drawImage(x, y, LARGE_W, LARGE_H, name);
+  drawImage(x, y, kLargeWidth, kLargeHeight, name);
 }
 
 void drawNumber(float x, float y, int n) {
@@ -92,9 +92,9 @@ void drawNumber(float x, float y, int n) {
   glBegin(GL_QUADS);
   for (int i = 0; i < 3; ++i) {
     DigitCell cell = digitCell(digits[i]);
-    float s0 = CELL_S * cell.column;
-    float t0 = CELL_T * cell.row;
-    quad(x + DIGIT_SIZE * i, y, DIGIT_SIZE, DIGIT_SIZE, s0, t0, s0 + CELL_S, t0 + CELL_T);
+    float s0 = kCellS * cell.column;
+    float t0 = kCellT * cell.row;
+    quad(x + kDigitSize * i, y, kDigitSize, kDigitSize, s0, t0, s0 + kCellS, t0 + kCellT);
   }
   glEnd();
   endTexturedQuads();
@@ -111,13 +111,4 @@ void drawHudFrame() {
   blackBand(0.826f, 0.0f, 1.0f, 1.0f);    // right
   blackBand(0.0f, 0.935f, 1.0f, 1.0f);    // bottom
   glDisable(GL_TEXTURE_2D);
-}
-
-void drawRectXZ(float x0, float z0, float x1, float z1) {
-  glBegin(GL_QUADS);
-  glVertex3f(x0, 0.0f, z0);
-  glVertex3f(x0, 0.0f, z1);
-  glVertex3f(x1, 0.0f, z1);
-  glVertex3f(x1, 0.0f, z0);
-  glEnd();
 }

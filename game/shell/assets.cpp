@@ -1,19 +1,28 @@
 // Every sound and image the game uses. Read from the first row to the null row.
 #include "shell/assets.h"
 
+#include "engine/binding.h"
+
+namespace {
+
+// The flag that lets a sound play on channel c only; every sound has priority 0.
+constexpr uint32_t onChannel(int c) { return 1u << (QE_SND_CHANNEL_SHIFT + c); }
+
+}  // namespace
+
 // "lose" shares channel 2 with the looping "tune", so losing the last ship silences the music;
 // "ufo" is alone on channel 5, so stopping that channel silences exactly the saucer's hum.
 const SndEntry sndTable[] = {
-    // name       flags       holdMs  path
-    {"hit",       0x10,       0,      "../assets/snd/fail.wav"},
-    {"fire",      0x20,       0,      "../assets/snd/fire.wav"},
-    {"tune",      0x100040,   0,      "../assets/snd/Driftmoor6ShortLoop.wav"},
-    {"lose",      0x40,       0,      "../assets/snd/vic.wav"},
-    {"wave",      0x80,       0,      "../assets/snd/hpup.wav"},
-    {"boom",      0x100,      0,      "../assets/snd/hit.wav"},
-    {"ufo",       0x100200,   0,      "../assets/snd/snd2.wav"},
-    {"stop all",  0x800000,   0,      "stopall"},  // a command entry: stops every channel
-    {nullptr,     0,          0,      nullptr},
+    // name       flags                        holdMs  path
+    {"hit",       onChannel(0),                0,      "../assets/snd/fail.wav"},
+    {"fire",      onChannel(1),                0,      "../assets/snd/fire.wav"},
+    {"tune",      onChannel(2) | QE_SND_LOOP,  0,      "../assets/snd/Driftmoor6ShortLoop.wav"},
+    {"lose",      onChannel(2),                0,      "../assets/snd/vic.wav"},
+    {"wave",      onChannel(3),                0,      "../assets/snd/hpup.wav"},
+    {"boom",      onChannel(4),                0,      "../assets/snd/hit.wav"},
+    {"ufo",       onChannel(5) | QE_SND_LOOP,  0,      "../assets/snd/snd2.wav"},
+    {"stop all",  QE_SND_COMMAND,              0,      "stopall"},  // stops every channel
+    {nullptr,     0,                           0,      nullptr},
 };
 
 // Image names live apart from sound names, so the image "wave" is not the sound "wave".

@@ -2,6 +2,7 @@
 #include "engine/binding.h"
 #include "shell/screens.h"
 #include "shell/shell.h"
+#include "play/play.h"
 #include "world/game_data.h"
 
 int gameFrame() {

@@ -4,6 +4,7 @@
 #include "engine/binding.h"
 #include "shell/assets.h"
 #include "shell/shell.h"
+#include "play/play.h"
 #include "world/game_data.h"
 
 int gameMain(int, char**) {

@@ -4,6 +4,7 @@
 
 #include "engine/binding.h"
 #include "overlay/overlay.h"
+#include "play/play.h"
 #include "world/game_data.h"
 
 void titleScreen() {

@@ -3,13 +3,14 @@
 
 #include <GL/gl.h>
 
+#include "world/field.h"
 #include "world/game_data.h"
 #include "world/motion.h"
 #include "world/shot.h"
 
 namespace {
 
-const float pi = 3.1415927f;
+constexpr float kPi = 3.1415927f;
 
 const float alienVerts[] = {
     -0.5f, -0.5f, -0.5f,  // 0
@@ -33,7 +34,7 @@ const int alienFaces[] = {
 };
 
 // Copies only across the z edges: crossing an x edge ends the saucer.
-const Vec3 copyOffsets[2] = {{0, 0, -20}, {0, 0, 20}};
+const Vec3 copyOffsets[2] = {{0.0f, 0.0f, -kFieldSize}, {0.0f, 0.0f, kFieldSize}};
 
 }  // namespace
 
@@ -45,18 +46,18 @@ Alien::Alien() {
   stamp = qeTimeFrame();
   pose.setIdentity();
 
-  // Enters on the edge opposite the way it flies; -10 * side is exactly 10 or -10, so the
-  // collision pass does not take a new saucer for one that has left.
+  // Enters exactly on the x edge opposite the way it flies: the collision pass ends a saucer
+  // only strictly outside the field, so a new one is not taken for one that has left.
   int side = randomSign();
-  pose.t.x = -10.0f * side;
-  pose.t.z = qeRandMinMaxf(-10, 10);
-  float vz = qeRandMinMaxf(-3, 3);
-  velocity.set(3.0f * side, 0, vz);
+  pose.t.x = -kFieldHalf * side;
+  pose.t.z = qeRandMinMaxf(-kFieldHalf, kFieldHalf);
+  float vz = qeRandMinMaxf(-3.0f, 3.0f);
+  velocity.set(3.0f * side, 0.0f, vz);
 
   mesh = &alienMesh;
-  spin.set(3, 3, 3);
+  spin.set(3.0f, 3.0f, 3.0f);
   done = false;
-  fireTimer = 0;
+  fireTimer = 0.0f;
 
   scaleOrientation(&pose, 0.4f);
 }
@@ -70,7 +71,7 @@ void Alien::update() {
   fireTimer += dt;
   if (fireTimer > 0.5f) {
     fire();
-    fireTimer = 0;
+    fireTimer = 0.0f;
   }
 }
 
@@ -78,25 +79,25 @@ void Alien::fire() {
   Shot* shot = new Shot;
   if (!shot) return;  // no storage: no shot and no sound this time
 
-  float a = qeRandMinMaxf(-pi, pi);
+  float a = qeRandMinMaxf(-kPi, kPi);
   float sinA;
   float cosA = MathCosSinf(a, &sinA);
 
   // byPlayer stays false, as every shot starts.
-  shot->color.set(0, 1, 0);
+  shot->color.set(0.0f, 1.0f, 0.0f);
   shot->pose.t = pose.t;
   shot->prevPos = pose.t;
-  shot->velocity.set(10 * cosA, 0, 10 * sinA);
+  shot->velocity.set(10.0f * cosA, 0.0f, 10.0f * sinA);
   shot->velocity.add(&velocity);
   qeSndPlay("fire");
 }
 
 void Alien::draw() {
-  glColor3f(0, 1, 0);
+  glColor3f(0.0f, 1.0f, 0.0f);
   drawWithCopies(mesh, &pose, copyOffsets, 2);
 }
 
 void Alien::destroy() {
-  gameData.alienTimer = 0;  // the next saucer comes five seconds after this one is gone
+  gameData.alienTimer = 0.0f;  // the next saucer comes five seconds after this one is gone
   delete this;
 }

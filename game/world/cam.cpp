@@ -5,15 +5,15 @@
 
 Cam::Cam() {
   halfFov = 0.5235988f;  // 60 degrees high
-  zNear = 1;
-  zFar = 50;
+  zNear = 1.0f;
+  zFar = 50.0f;
   halfHeight = MathTanf(halfFov) * zNear;
-  width = 0;  // unknown until the first apply
-  height = 0;
-  aspect = 0;
-  eye.set(0, 20, 0);
-  center.set(0, 0, 0);
-  up.set(0, 0, -1);
+  width = 0.0f;  // unknown until the first apply
+  height = 0.0f;
+  aspect = 0.0f;
+  eye.set(0.0f, 20.0f, 0.0f);
+  center.set(0.0f, 0.0f, 0.0f);
+  up.set(0.0f, 0.0f, -1.0f);
   view.setIdentity();
 }
 
@@ -25,9 +25,9 @@ int Cam::apply() {
     return -2;  // the matrices stay as the engine left them
   }
   // A minimised window reports no area: keep the last good shape (4:3 before the first).
-  if (width > 0 && height > 0) {
+  if (width > 0.0f && height > 0.0f) {
     aspect = width / height;
-  } else if (!(aspect > 0)) {
+  } else if (!(aspect > 0.0f)) {
     aspect = 4.0f / 3.0f;
   }
   glMatrixMode(GL_PROJECTION);

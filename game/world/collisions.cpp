@@ -4,6 +4,7 @@
 
 #include "engine/binding.h"
 #include "world/alien.h"
+#include "world/field.h"
 #include "world/game_data.h"
 #include "world/rock.h"
 #include "world/ship.h"
@@ -11,9 +12,7 @@
 
 namespace {
 
-constexpr float FIELD_HALF = 10.0f;
-constexpr float FIELD_SIZE = 20.0f;
-constexpr int UFO_CHANNEL = 5;  // "ufo" is the only sound on it
+constexpr int kUfoChannel = 5;  // "ufo" is the only sound on it
 
 struct Edge {
   int from, to;
@@ -40,12 +39,12 @@ Vec3 alienVec[8];
 // Both comparisons strict, and at most one move per call: a coordinate far outside comes
 // back over several frames.
 bool wrap(float& c) {
-  if (c < -FIELD_HALF) {
-    c += FIELD_SIZE;
+  if (c < -kFieldHalf) {
+    c += kFieldSize;
     return true;
   }
-  if (c > FIELD_HALF) {
-    c -= FIELD_SIZE;
+  if (c > kFieldHalf) {
+    c -= kFieldSize;
     return true;
   }
   return false;
@@ -110,8 +109,8 @@ int checkCollisions() {
 
   if (Alien* alien = gameData.alien) {
     // Crossing an x edge ends the saucer quietly; a new one sits exactly on the edge and stays.
-    if (alien->pose.t.x < -FIELD_HALF || alien->pose.t.x > FIELD_HALF) {
-      qeSndChStop(UFO_CHANNEL);
+    if (alien->pose.t.x < -kFieldHalf || alien->pose.t.x > kFieldHalf) {
+      qeSndChStop(kUfoChannel);
       alien->done = true;
     }
     wrap(alien->pose.t.z);
@@ -167,7 +166,7 @@ void shipLost() {
   ship->invulnerableTime = 2.0f;
 
   if (gameData.lives < 0) {
-    qeSndChStop(UFO_CHANNEL);
+    qeSndChStop(kUfoChannel);
     qeSndPlay("lose");  // shares the music's channel, so the tune stops too
     gameData.gameState = STATE_GAME_OVER;
   }
@@ -176,6 +175,6 @@ void shipLost() {
 // Does not look at done first: each hitting edge or shot plays "boom" again.
 void alienDestroyed() {
   qeSndPlay("boom");
-  qeSndChStop(UFO_CHANNEL);
+  qeSndChStop(kUfoChannel);
   gameData.alien->done = true;
 }

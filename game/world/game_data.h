@@ -1,4 +1,6 @@
-// The one record of game-wide state, and the operations that make, run and free a game.
+// The one record of game-wide state. It sits at the base of the world because the objects' own
+// operations read and write it (a shot joins shotList, a split rock scores, the collision pass
+// counts lives); the instance, and the making and freeing of a game, are in play/.
 #pragma once
 
 #include <cstdint>
@@ -32,9 +34,4 @@ struct GameData {
   float alienTimer;       // seconds of play counted toward the next saucer
 };
 
-extern GameData gameData;
-
-int newGame();     // 0, or -1 when storage for a rock cannot be had
-int nextWave();    // 0, or -1 as newGame
-void playFrame();  // one frame of play
-void gameCleanup();  // frees every world object and empties every slot
+extern GameData gameData;  // defined in play/game.cpp

@@ -3,10 +3,13 @@
 #include <GL/gl.h>
 
 #include "engine/binding.h"
+#include "world/field.h"
 
 const Vec3 wrapOffsets[8] = {
-    {-20, 0, 0},   {20, 0, 0},   {0, 0, -20},  {0, 0, 20},
-    {-20, 0, -20}, {20, 0, -20}, {-20, 0, 20}, {20, 0, 20},
+    {-kFieldSize, 0.0f, 0.0f},        {kFieldSize, 0.0f, 0.0f},
+    {0.0f, 0.0f, -kFieldSize},        {0.0f, 0.0f, kFieldSize},
+    {-kFieldSize, 0.0f, -kFieldSize}, {kFieldSize, 0.0f, -kFieldSize},
+    {-kFieldSize, 0.0f, kFieldSize},  {kFieldSize, 0.0f, kFieldSize},
 };
 
 float takeTimeStep(float* stamp) {

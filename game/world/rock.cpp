@@ -10,7 +10,7 @@
 
 namespace {
 
-const float pi = 3.1415927f;
+constexpr float kPi = 3.1415927f;
 
 // A unit sphere of 9 segments about y and 4 rings between the poles. Corner k of a ring lies at
 // 40 * (k + 1) degrees: x = r cos, z = -r sin.
@@ -83,10 +83,10 @@ const int rockFaces[] = {
 // heading from the full circle. Rocks draw their speeds and their places this way.
 Vec3 randomFlat(float minLength, float maxLength) {
   float s = qeRandMinMaxf(minLength, maxLength);
-  float h = qeRandMinMaxf(-pi, pi);
+  float h = qeRandMinMaxf(-kPi, kPi);
   float sinH;
   float cosH = MathCosSinf(h, &sinH);
-  return Vec3(s * cosH, 0, s * sinH);
+  return Vec3(s * cosH, 0.0f, s * sinH);
 }
 
 }  // namespace
@@ -96,8 +96,8 @@ const Mesh rockMesh = {38, 45, rockVerts, rockFaces};
 Rock::Rock() {
   linkMakeNode(LIST_ROCK);
   pose.setIdentity();
-  velocity.set(0, 0, 0);
-  spin.set(0, 0, 0);
+  velocity.set(0.0f, 0.0f, 0.0f);
+  spin.set(0.0f, 0.0f, 0.0f);
   generation = 0;
   dead = false;
   stamp = qeTimeFrame();
@@ -108,14 +108,14 @@ void Rock::init() {
   scaleOrientation(&pose, 0.8f);
 
   // Newly placed rocks keep clear of the ship: 5 to 10 units away in a random direction.
-  Vec3 shipPos(0, 0, 0);
+  Vec3 shipPos(0.0f, 0.0f, 0.0f);
   if (gameData.ship) shipPos = gameData.ship->pose.t;
-  Vec3 away = randomFlat(5, 10);
-  pose.t.set(shipPos.x + away.x, 0, shipPos.z + away.z);
+  Vec3 away = randomFlat(5.0f, 10.0f);
+  pose.t.set(shipPos.x + away.x, 0.0f, shipPos.z + away.z);
 
   // The spin comes from the game's own generator, between the engine's draws.
-  randomInBox(&spin, -1, 1, -1, 1, -1, 1);
-  velocity = randomFlat(0, 2);
+  randomInBox(&spin, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f);
+  velocity = randomFlat(0.0f, 2.0f);
 }
 
 void Rock::update() {
@@ -140,7 +140,7 @@ void Rock::split(bool byPlayer) {
     int points;
     float minSpeed, maxSpeed;  // for the pieces of the next generation
   };
-  static const Split byGeneration[2] = {{1, 2, 3}, {2, 3, 4}};
+  static const Split byGeneration[2] = {{1, 2.0f, 3.0f}, {2, 3.0f, 4.0f}};
 
   if (generation != 0 && generation != 1) {
     if (byPlayer) gameData.score += 3;
@@ -163,7 +163,7 @@ void Rock::split(bool byPlayer) {
     gameData.rockList.headAddLast(piece);
     piece->generation = generation;
     piece->pose = pose;
-    randomInBox(&piece->spin, -1, 1, -1, 1, -1, 1);
+    randomInBox(&piece->spin, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f);
     piece->velocity = randomFlat(rule.minSpeed, rule.maxSpeed);
   }
   qeSndPlay("hit");

@@ -26,7 +26,7 @@ const int shipFaces[] = {
     3, 3, 4, 5,     // top
 };
 
-const float turnRate = 150.0f / 180.0f * 3.1415927f;  // radians per second
+constexpr float kTurnRate = 150.0f / 180.0f * 3.1415927f;  // radians per second
 
 bool held(uint32_t word) { return (word & 1) != 0; }
 
@@ -37,17 +37,17 @@ const Mesh shipMesh = {6, 4, shipVerts, shipFaces};
 Ship::Ship() {
   stamp = qeTimeFrame();
   resetPose();
-  velocity.set(0, 0, 0);
+  velocity.set(0.0f, 0.0f, 0.0f);
   mesh = &shipMesh;
   invulnerable = false;
-  invulnerableTime = 0;
+  invulnerableTime = 0.0f;
 }
 
 void Ship::resetPose() {
   pose.setIdentity();
   scaleOrientation(&pose, 0.4f);
   // The mesh's nose is local +x; a quarter turn about y points it up the screen (-z).
-  Vec3 rotVec(0, 1.5707964f, 0);
+  Vec3 rotVec(0.0f, 1.5707964f, 0.0f);
   Mat9 rotMat;
   rotMat.setEuler(&rotVec);
   pose.m.mul(&rotMat);
@@ -60,10 +60,10 @@ int Ship::control() {
   float dt = takeTimeStep(&stamp);
 
   invulnerableTime -= dt;
-  if (invulnerableTime < 0) invulnerable = false;
+  if (invulnerableTime < 0.0f) invulnerable = false;
 
   // Thrust is added once per frame, not scaled by the time step: a long frame pushes no harder.
-  Vec3 acc(0.2f, 0, 0);
+  Vec3 acc(0.2f, 0.0f, 0.0f);
   Vec3 push;
   if (held(key[QE_BTN_UP])) {
     pose.m.transformInto(&push, &acc);
@@ -76,14 +76,14 @@ int Ship::control() {
 
   drift(&pose, &velocity, dt);
 
-  Vec3 axis(0, 1, 0);
+  Vec3 axis(0.0f, 1.0f, 0.0f);
   Mat9 rotStep;
   if (held(key[QE_BTN_LEFT])) {
-    rotStep.setAxisAngle(dt * turnRate, &axis);
+    rotStep.setAxisAngle(dt * kTurnRate, &axis);
     pose.m.mul(&rotStep);
   }
   if (held(key[QE_BTN_RIGHT])) {
-    rotStep.setAxisAngle(dt * -turnRate, &axis);
+    rotStep.setAxisAngle(dt * -kTurnRate, &axis);
     pose.m.mul(&rotStep);
   }
 
@@ -104,22 +104,22 @@ void Ship::fire() {
   float hx = pose.m.m[0];
   float hz = pose.m.m[2];
   shot->byPlayer = true;
-  shot->color.set(1, 0, 0);
+  shot->color.set(1.0f, 0.0f, 0.0f);
 
-  Vec3 nose(1.5f * hx, 0, 1.5f * hz);
+  Vec3 nose(1.5f * hx, 0.0f, 1.5f * hz);
   pose.t.addInto(&shot->pose.t, &nose);
   shot->prevPos = shot->pose.t;
 
-  shot->velocity.set(20 * hx, 0, 20 * hz);
+  shot->velocity.set(20.0f * hx, 0.0f, 20.0f * hz);
   shot->velocity.add(&velocity);
   qeSndPlay("fire");
 }
 
 int Ship::draw() {
   if (invulnerable)
-    glColor3f(0.7f, 0, 0);
+    glColor3f(0.7f, 0.0f, 0.0f);
   else
-    glColor3f(1, 0, 0);
+    glColor3f(1.0f, 0.0f, 0.0f);
 
   drawWithCopies(&shipMesh, &pose, wrapOffsets, 8);
   return 0;

@@ -11,12 +11,12 @@ Shot::Shot() {
   linkMakeNode(LIST_SHOT);
   gameData.shotList.headAddLast(this);  // the newest shot is last
   pose.setIdentity();
-  velocity.set(0, 0, 0);
-  life = 3;
-  prevPos.set(0, 0, 0);
+  velocity.set(0.0f, 0.0f, 0.0f);
+  life = 3.0f;
+  prevPos.set(0.0f, 0.0f, 0.0f);
   dead = false;
   byPlayer = false;
-  color.set(1, 1, 1);
+  color.set(1.0f, 1.0f, 1.0f);
 }
 
 int Shot::update() {
@@ -26,7 +26,7 @@ int Shot::update() {
 
   // Exactly 0 left is still alive: the shot gets one more frame.
   life -= dt;
-  if (life < 0) dead = true;
+  if (life < 0.0f) dead = true;
   return 0;
 }
 
@@ -35,6 +35,7 @@ int Shot::draw() {
   glPushMatrix();
   qeGLM12f(pose.data());
   // freeglut's wire sphere; without an X display for it, the engine draws the same one itself.
+  // The radius is a double, as the engine takes it: 0.1f would make a slightly larger sphere.
   qeWireSphere(0.1, 5, 5);
   glPopMatrix();
   return 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/binding.h"
+#include "play/play.h"
 #include "world/game_data.h"
 #include "world/world_object.h"
 

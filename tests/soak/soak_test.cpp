@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine/binding.h"
+#include "play/play.h"
 #include "shell/shell.h"
 #include "world/game_data.h"
 #include "world/world_object.h"

@@ -1,13 +1,16 @@
 // One frame of play, in a fixed order: timers, updates and removals, the next wave, controls,
 // the saucer, collisions, the camera, then the drawing. Collisions only mark objects dead or
-// done; the passes of the next frame free them.
+// done; the passes of the next frame free them. The half before the drawing is playUpdate, so
+// the benchmarks time the game's own steps.
+#include "play/play.h"
+
 #include <GL/gl.h>
 
 #include "overlay/hud.h"
-#include "overlay/overlay.h"
 #include "world/alien.h"
 #include "world/cam.h"
 #include "world/collisions.h"
+#include "world/field.h"
 #include "world/game_data.h"
 #include "world/rock.h"
 #include "world/ship.h"
@@ -18,7 +21,7 @@ namespace {
 // The saucer timer keeps growing while a saucer flies; Alien::destroy sets it back to 0.
 void saucerTimer() {
   gameData.alienTimer += qeTimeDelta();
-  if (gameData.alienTimer > 5.0 && !gameData.alien) {
+  if (gameData.alienTimer > 5.0f && !gameData.alien) {
     gameData.alien = new Alien;
     // No hum without a saucer; the timer is still past 5 s, so the next frame tries again.
     if (gameData.alien) qeSndPlay("ufo");
@@ -65,9 +68,9 @@ void saucerPass() {
 }
 
 void drawWorld() {
-  glColor3f(1, 1, 1);
+  glColor3f(1.0f, 1.0f, 1.0f);
   glPolygonMode(GL_FRONT, GL_LINE);  // the wireframe look of the whole world
-  drawRectXZ(-10, -10, 10, 10);
+  drawRectXZ(-kFieldHalf, -kFieldHalf, kFieldHalf, kFieldHalf);
   // Dead rocks and shots too: marked in this frame's collisions, they go in the next.
   qeListBase* rocks = &gameData.rockList;
   for (qeListBase* node = rocks->next; node->type != LIST_HEAD; node = node->next)
@@ -81,7 +84,7 @@ void drawWorld() {
 
 }  // namespace
 
-void playFrame() {
+void playUpdate() {
   saucerTimer();
   if (rockPass() <= 0) nextWave();  // new rocks get their first update next frame
   shotPass();
@@ -91,6 +94,10 @@ void playFrame() {
   // Bit 1 of the '0' key flips at each release: it switches the game's camera off and on, and
   // the engine's default camera shows the world meanwhile.
   if (gameData.cam && !(qeInpButton(QE_BTN_KEY0) & 2)) gameData.cam->apply();
+}
+
+void playFrame() {
+  playUpdate();
   drawWorld();
   qefnSysCamBitmap();
   if (gameData.hud) gameData.hud->draw();

@@ -1,11 +1,12 @@
-// The game-wide record, and making and freeing a game.
-#include "world/game_data.h"
+// The one instance of the game-wide record, and making and freeing a game.
+#include "play/play.h"
 
 #include <GL/gl.h>
 
 #include "overlay/hud.h"
 #include "world/alien.h"
 #include "world/cam.h"
+#include "world/game_data.h"
 #include "world/rock.h"
 #include "world/ship.h"
 #include "world/shot.h"
@@ -51,7 +52,7 @@ int newGame() {
   }
   gameData.lives = 3;
   gameData.wave = 0;
-  gameData.alienTimer = 0;
+  gameData.alienTimer = 0.0f;
   if (addRocks(3) < 0) return -1;  // no music: the first frame brings a wave if none was made
   qeSndPlay("tune");
   return 0;
