@@ -5,9 +5,13 @@
 # connections (-displayfd). Picking the number here instead races every other program that
 # starts a server at the same moment: both would pick the same number, one server would fail to
 # start, and the loser would run on the winner's display until the winner ended.
+# -noreset: by default the server resets itself whenever its last client leaves, and a reset
+# drops every connection still being set up, so a program starting just as another one ends
+# finds no display. On two cores that is one start in fifteen.
 if [ -z "${DISPLAY:-}" ]; then
   display_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" \
+    >/dev/null 2>&1 &
   xvfb_pid=$!
   trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
   for _ in $(seq 200); do

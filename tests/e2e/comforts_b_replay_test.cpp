@@ -13,7 +13,8 @@ using namespace e2e;
 class PrivateDisplay {
  public:
   // The server chooses a free number and writes it down the pipe once it takes connections,
-  // so no other server starting at the same moment can end up behind the same name.
+  // so no other server starting at the same moment can end up behind the same name; it never
+  // resets, as scripts/display.sh says why.
   PrivateDisplay() {
     int fds[2];
     if (pipe(fds) != 0) return;
@@ -23,8 +24,8 @@ class PrivateDisplay {
       int null = open("/dev/null", O_WRONLY);
       if (null >= 0) dup2(null, 1), dup2(null, 2);
       std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-             "-nolisten", "tcp", static_cast<char*>(nullptr));
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0",
+             "1280x1024x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
