@@ -1,54 +1,38 @@
 // Fullscreen from keys the X server delivers to the real game's window: the picture keeps 4:3
 // on the whole screen, the game's window lock asks for nothing new, and the window size
-// comes back.
+// comes back. Runs alone (tests/e2e_serial): it sends keys and changes the screen.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <chrono>
-#include <cstdio>
-#include <thread>
-
-#include "e2e/run_game.h"
+#include "kit/files.h"
+#include "kit/game_run.h"
+#include "kit/pictures.h"
+#include "kit/x_windows.h"
 
 namespace {
 
-using e2e::Extent;
-
-Extent screen() {
-  std::string out;
-  Extent e;
-  if (e2e::shell("xdotool getdisplaygeometry", &out)) std::sscanf(out.c_str(), "%d %d", &e.w, &e.h);
-  return e;
-}
+using kit::Extent;
 
 // Snapshots every few frames are the test's clock: what a snapshot two steps after a change
 // shows, the game drew after it.
 TEST(RealFullscreen, KeysFromTheServerSwitchItAtFourByThreeAndTheWindowSizeReturns) {
-  e2e::ScratchTree tree("fullscreen");
-  auto snap = [&](int f) { return tree.root + "/" + std::to_string(f) + ".png"; };
-  constexpr int FIRST = 20, EVERY = 5, LAST = 600, SAFETY = 5000;
-  e2e::Launch l;
+  kit::ScratchTree tree("fullscreen");
+  constexpr int SAFETY = 5000;
+  const kit::SnapshotClock clock{tree.root, 20, 5, 600};
+  kit::Launch l;
   l.env = {{"QE_EXIT_AFTER", std::to_string(SAFETY)}, {"SDL_AUDIODRIVER", "dummy"}};
-  std::string& snaps = l.env["QE_SNAPSHOT"];
-  for (int f = FIRST; f <= LAST; f += EVERY) snaps += std::to_string(f) + ":" + snap(f) + ",";
-  snaps.pop_back();
-  e2e::Game game(l);
-  std::string window = e2e::windowOf(game);
-  ASSERT_FALSE(window.empty()) << e2e::describe(game.wait());
-  auto latest = [&] {
-    int f = FIRST - EVERY;
-    while (f + EVERY <= LAST && e2e::exists(snap(f + EVERY))) f += EVERY;
-    return f;
-  };
+  l.env["QE_SNAPSHOT"] = clock.setting();
+  kit::Game game(l);
+  std::string window = kit::windowOf(game);
+  ASSERT_FALSE(window.empty()) << kit::describe(game.wait());
   // The picture of a frame drawn some time after now.
-  auto later = [&](e2e::Picture& p) {
-    int f = latest() + 2 * EVERY;
-    return f <= LAST && e2e::waitFor(game, [&] { return e2e::exists(snap(f)); }) &&
-           e2e::waitFor(game, [&] { return p.load(snap(f)); }, 5);
+  auto later = [&](kit::Picture& p) {
+    int f = clock.latest() + 2 * clock.every;
+    return f <= clock.last && kit::waitFor(game, [&] { return kit::exists(clock.path(f)); }) &&
+           kit::waitFor(game, [&] { return p.load(clock.path(f)); }, 5);
   };
-  ASSERT_TRUE(e2e::waitFor(game, [&] { return e2e::exists(snap(FIRST)); })) << e2e::describe(game.wait());
-  const Extent windowed = e2e::clientSize(window), full = screen();
+  ASSERT_TRUE(kit::waitFor(game, [&] { return kit::exists(clock.path(clock.first)); }))
+      << kit::describe(game.wait());
+  const Extent windowed = kit::clientSize(window), full = kit::screenSize();
   ASSERT_GT(windowed.w, 0);
   ASSERT_FALSE(windowed == full) << "the window should start smaller than the screen";
 
@@ -67,23 +51,23 @@ TEST(RealFullscreen, KeysFromTheServerSwitchItAtFourByThreeAndTheWindowSizeRetur
   };
   for (const Switch& s : switches) {
     SCOPED_TRACE(s.keys);
-    ASSERT_TRUE(e2e::shell("xdotool key --window " + window + " " + s.keys));
-    ASSERT_TRUE(e2e::waitFor(game, [&] { return e2e::clientSize(window) == s.x11; }))
-        << e2e::clientSize(window).w << "x" << e2e::clientSize(window).h;
+    ASSERT_TRUE(kit::shell("xdotool key --window " + window + " " + s.keys));
+    ASSERT_TRUE(kit::waitFor(game, [&] { return kit::clientSize(window) == s.x11; }))
+        << kit::clientSize(window).w << "x" << kit::clientSize(window).h;
     // Twice: the lock, running every frame, changes nothing in between.
     for (int i = 0; i < 2; ++i) {
-      e2e::Picture p;
-      ASSERT_TRUE(later(p)) << e2e::describe(game.wait());
+      kit::Picture p;
+      ASSERT_TRUE(later(p)) << kit::describe(game.wait());
       EXPECT_EQ(p.w, s.picture.w);
       EXPECT_EQ(p.h, s.picture.h);
-      EXPECT_GT(e2e::countIn(p, {0, 0, 1, 1}, e2e::lit), 0) << "the title is drawn";
-      EXPECT_TRUE(e2e::clientSize(window) == s.x11);
+      EXPECT_GT(kit::countIn(p, {0, 0, 1, 1}, kit::lit), 0) << "the title is drawn";
+      EXPECT_TRUE(kit::clientSize(window) == s.x11);
     }
   }
-  ASSERT_TRUE(e2e::shell("xdotool keydown --window " + window + " Escape"));
-  const e2e::Result& r = game.wait();
-  e2e::shell("xdotool keyup Escape");  // a key left down in the server repeats into other windows
-  EXPECT_EQ(r.status, 0) << e2e::describe(r);
+  ASSERT_TRUE(kit::shell("xdotool keydown --window " + window + " Escape"));
+  const kit::Result& r = game.wait();
+  kit::shell("xdotool keyup Escape");  // a key left down in the server repeats into other windows
+  EXPECT_EQ(r.status, 0) << kit::describe(r);
 }
 
 }  // namespace

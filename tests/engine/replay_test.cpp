@@ -8,6 +8,7 @@
 
 #include "core.h"
 #include "internal.h"
+#include "kit/files.h"
 #include "qe.h"
 
 namespace {
@@ -23,7 +24,7 @@ const char* readFake(const char* name) {
 
 class Replay : public ::testing::Test {
  protected:
-  std::string path = ::testing::TempDir() + "replay_test_" + std::to_string(getpid()) + ".txt";
+  std::string path = kit::scratchPath("replay.txt");
   void SetUp() override {
     fakeEnv().clear();
     qei::inputReset();
