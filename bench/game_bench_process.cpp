@@ -67,6 +67,7 @@ kit::Launch launch(const std::string& program, const std::map<std::string, std::
   kit::Launch l;
   l.binary = program;
   l.workDir = binaryDir();
+  l.timeoutSeconds = 600;  // a run to its end is waited for; none takes near as long
   l.env = {{"LD_PRELOAD", ""}, {"SWAP_PROBE_LOG", ""}};
   for (const auto& [name, value] : env) l.env[name] = value;
   return l;

@@ -23,12 +23,15 @@ inline std::string envDir(const char* name) {
 inline std::string sourceDir() { return envDir("GAME_SOURCE_DIR"); }
 inline std::string binaryDir() { return envDir("GAME_BINARY_DIR"); }
 
-// The folder for temporary files, read as GoogleTest reads it: TEST_TMPDIR, else /tmp/.
+// The folder for temporary files, found as GoogleTest finds it: TEST_TMPDIR, TMPDIR, /tmp/.
 inline std::string tempDir() {
-  const char* dir = std::getenv("TEST_TMPDIR");
-  std::string d = dir && *dir ? dir : "/tmp/";
-  if (d.back() != '/') d += '/';
-  return d;
+  for (const char* name : {"TEST_TMPDIR", "TMPDIR"}) {
+    const char* dir = std::getenv(name);
+    if (!dir || !*dir) continue;
+    std::string d = dir;
+    return d.back() == '/' ? d : d + '/';
+  }
+  return "/tmp/";
 }
 
 // A fresh folder of its own for one test; empty when none could be made.
