@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,8 @@ struct Pacing {
   long frames = 0;
 };
 bool titlePacing(double seconds, Pacing& out, std::string& error);
-long peakResidentKb(const std::string& program, const std::vector<std::string>& env,
+// The program's peak memory in kilobytes, run with the given settings; -1 when it fails.
+long peakResidentKb(const std::string& program, const std::map<std::string, std::string>& env,
                     std::string& error);
 long gamePeakResidentKb(long frames, std::string& error);
 

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include "game_bench.h"
+#include "internal.h"
 #include "qe.h"
 
 namespace {
@@ -35,15 +36,18 @@ DrawCalls drawCalls() { return calls; }
 
 }  // namespace bench
 
-// The game reaches qeDrawFaces through the linker's wrap, so the calls made inside it are known.
-extern "C" int __real__Z11qeDrawFacesPKfPKii(const float*, const int*, int);
-extern "C" int __wrap__Z11qeDrawFacesPKfPKii(const float* verts, const int* faces, int n) {
+// The engine tells when each qeDrawFaces call starts and ends, so the calls made inside it are
+// known.
+namespace {
+[[maybe_unused]] const bool watching = (qei::seams.facesDrawing = [](bool starting) {
+  if (!starting) {
+    --meshDepth;
+    return;
+  }
   if (counting) ++calls.meshes;
   ++meshDepth;
-  int rc = __real__Z11qeDrawFacesPKfPKii(verts, faces, n);
-  --meshDepth;
-  return rc;
-}
+}, true);
+}  // namespace
 
 extern "C" {
 

@@ -1,8 +1,6 @@
 // The program as a player runs it: start-up, frame pacing and CPU share on the title screen,
 // and the peak memory of a scripted game. Each run is a child process under the same display.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -11,14 +9,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "game_bench.h"
-
-extern char** environ;
+#include "kit/files.h"
+#include "kit/game_run.h"
+#include "qe.h"
 
 namespace bench {
 namespace {
@@ -29,9 +28,7 @@ double monoSeconds() {
   return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
 }
 
-std::string tempPath(const char* what) {
-  return "/tmp/game_bench_" + std::to_string(getpid()) + "_" + what;
-}
+std::string tempPath(const char* what) { return kit::scratchPath(std::string("bench_") + what); }
 
 // The probe's lines: when each picture was asked for, and when its swap returned.
 struct Stamp {
@@ -64,74 +61,26 @@ Spread spread(const std::vector<double>& times) {
   return out;
 }
 
-// The child's environment: ours without any QE_* setting, plus the given ones.
-std::vector<std::string> childEnv(const std::vector<std::string>& extra) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "QE_", 3) != 0 && std::strncmp(*e, "LD_PRELOAD=", 11) != 0 &&
-        std::strncmp(*e, "SWAP_PROBE_LOG=", 15) != 0)
-      env.push_back(*e);
-  env.insert(env.end(), extra.begin(), extra.end());
-  return env;
+// A run of the program as a player starts it: from the build folder, where it finds
+// "../assets/", with none of the probe's settings unless given.
+kit::Launch launch(const std::string& program, const std::map<std::string, std::string>& env) {
+  kit::Launch l;
+  l.binary = program;
+  l.workDir = binaryDir();
+  l.timeoutSeconds = 600;  // a run to its end is waited for; none takes near as long
+  l.env = {{"LD_PRELOAD", ""}, {"SWAP_PROBE_LOG", ""}};
+  for (const auto& [name, value] : env) l.env[name] = value;
+  return l;
 }
 
-pid_t spawn(const std::string& program, const std::vector<std::string>& extraEnv,
-            std::string& error, const char* launcher = nullptr, int outFd = -1) {
-  std::vector<std::string> env = childEnv(extraEnv);
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(&e[0]);
-  envp.push_back(nullptr);
-  std::string arg0 = launcher ? launcher : program, arg1 = program;
-  char* argv[] = {&arg0[0], launcher ? &arg1[0] : nullptr, nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  // The game finds "../assets/" from the folder it runs in, as it does when a player starts it.
-  posix_spawn_file_actions_addchdir_np(&actions, binaryDir().c_str());
-  if (outFd >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, outFd, 1);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  }
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, arg0.c_str(), &actions, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    error = "cannot start " + program + ": " + std::strerror(rc);
-    return -1;
-  }
-  return pid;
-}
+bool cleanExit(const kit::Result& r) { return !r.timedOut && r.status == 0; }
 
 std::string probe() { return binaryDir() + "/bench/libswap_probe.so"; }
 
 // User and system time of a live child, in seconds.
 double cpuSeconds(pid_t pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-  std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  size_t close = all.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::vector<std::string> fields;
-  size_t pos = close + 2;
-  while (pos < all.size()) {
-    size_t sp = all.find(' ', pos);
-    fields.push_back(all.substr(pos, sp - pos));
-    if (sp == std::string::npos) break;
-    pos = sp + 1;
-  }
-  // After the name: state is field 3, utime 14, stime 15.
-  if (fields.size() < 13) return -1;
-  double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
-  return (std::stod(fields[11]) + std::stod(fields[12])) / ticks;
-}
-
-void stop(pid_t pid) {
-  kill(pid, SIGTERM);
-  for (int i = 0; i < 300; ++i) {
-    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-    usleep(10000);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
+  long ticks = kit::cpuTicks(pid);
+  return ticks < 0 ? -1 : static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 }  // namespace
@@ -142,15 +91,13 @@ std::string binaryDir() { return GAME_BINARY_DIR; }
 double startupSeconds(const std::string& program, std::string& error) {
   std::string log = tempPath("startup");
   std::remove(log.c_str());
+  kit::Launch l =
+      launch(program, {{"LD_PRELOAD", probe()}, {"SWAP_PROBE_LOG", log}, {"QE_EXIT_AFTER", "2"}});
   double t0 = monoSeconds();
-  pid_t pid = spawn(program, {"LD_PRELOAD=" + probe(), "SWAP_PROBE_LOG=" + log, "QE_EXIT_AFTER=2"},
-                    error);
-  if (pid < 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
+  kit::Result r = kit::Game(l).wait();
   std::vector<Stamp> stamps = readStamps(log);
   std::remove(log.c_str());
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || stamps.empty()) {
+  if (!cleanExit(r) || stamps.empty()) {
     error = program + " did not present a frame and exit cleanly";
     return -1;
   }
@@ -160,15 +107,20 @@ double startupSeconds(const std::string& program, std::string& error) {
 bool titlePacing(double seconds, Pacing& out, std::string& error) {
   std::string log = tempPath("pacing");
   std::remove(log.c_str());
-  pid_t pid = spawn(binaryDir() + "/game", {"LD_PRELOAD=" + probe(), "SWAP_PROBE_LOG=" + log},
-                    error);
-  if (pid < 0) return false;
+  kit::Launch l = launch(binaryDir() + "/game", {{"LD_PRELOAD", probe()}, {"SWAP_PROBE_LOG", log}});
+  l.timeoutSeconds = 3;  // to end once asked to, before it is killed
+  kit::Game game(l);
+  if (game.pid() < 0) {
+    error = "cannot start the game";
+    return false;
+  }
   // Past start-up and the engine's first look at how the display paces swaps.
   usleep(2000000);
-  double wallA = monoSeconds(), cpuA = cpuSeconds(pid);
+  double wallA = monoSeconds(), cpuA = cpuSeconds(game.pid());
   usleep(static_cast<useconds_t>(seconds * 1e6));
-  double wallB = monoSeconds(), cpuB = cpuSeconds(pid);
-  stop(pid);
+  double wallB = monoSeconds(), cpuB = cpuSeconds(game.pid());
+  kill(game.pid(), SIGTERM);
+  game.wait();
   std::vector<double> asked, shown;
   for (const Stamp& s : readStamps(log)) {
     if (s.asked < wallA || s.shown > wallB) continue;
@@ -190,25 +142,15 @@ bool titlePacing(double seconds, Pacing& out, std::string& error) {
   return true;
 }
 
-long peakResidentKb(const std::string& program, const std::vector<std::string>& env,
+long peakResidentKb(const std::string& program, const std::map<std::string, std::string>& env,
                     std::string& error) {
-  std::string out = tempPath("rss");
-  int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = "cannot write " + out;
-    return -1;
-  }
-  std::string launcher = binaryDir() + "/bench/peak_rss";
-  pid_t pid = spawn(program, env, error, launcher.c_str(), fd);
-  close(fd);
-  if (pid < 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  long kb = -1;
-  std::ifstream f(out);
-  f >> kb;
-  std::remove(out.c_str());
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || kb <= 0) {
+  kit::Launch l = launch(program, env);
+  l.launcher = binaryDir() + "/bench/peak_rss";
+  kit::Result r = kit::Game(l).wait();
+  // The figure is the last line peak_rss writes, after all the program's own.
+  std::vector<std::string> out = kit::lines(r.out);
+  long kb = out.empty() ? -1 : std::atol(out.back().c_str());
+  if (!cleanExit(r) || kb <= 0) {
     error = program + " did not end cleanly";
     return -1;
   }
@@ -219,18 +161,18 @@ long peakResidentKb(const std::string& program, const std::vector<std::string>& 
 // back to the title and a further game.
 long gamePeakResidentKb(long frames, std::string& error) {
   std::string script = tempPath("input");
-  {
-    std::ofstream f(script);
-    f << "2 down 21\n3 up 21\n10 down 1\n";
-    for (long fr = 20; fr + 4 < frames; fr += 12) {
-      f << fr << " down 21\n" << fr + 4 << " up 21\n";
-      if (fr % 240 == 20) f << fr << " down 3\n" << fr + 30 << " up 3\n";
-      if (fr % 600 == 20) f << fr + 6 << " down 23\n" << fr + 8 << " up 23\n";
-    }
+  kit::Keys keys;
+  keys.tap(2, QE_BTN_SPACE, 1).down(10, QE_BTN_UP);
+  for (int fr = 20; fr + 4 < frames; fr += 12) {
+    keys.tap(fr, QE_BTN_SPACE, 4);
+    if (fr % 240 == 20) keys.tap(fr, QE_BTN_LEFT, 30);
+    if (fr % 600 == 20) keys.tap(fr + 6, QE_BTN_ENTER);
   }
+  kit::writeFile(script, keys.text);
   long kb = peakResidentKb(binaryDir() + "/game",
-                           {"QE_FIXED_STEP=0.0166667", "QE_EXIT_AFTER=" + std::to_string(frames),
-                            "QE_INPUT=" + script},
+                           {{"QE_FIXED_STEP", "0.0166667"},
+                            {"QE_EXIT_AFTER", std::to_string(frames)},
+                            {"QE_INPUT", script}},
                            error);
   std::remove(script.c_str());
   return kb;

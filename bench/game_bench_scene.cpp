@@ -12,6 +12,8 @@
 
 #include "game_bench.h"
 #include "internal.h"
+#include "kit/engine_session.h"
+#include "kit/lists.h"
 #include "math/random.h"
 #include "overlay/hud.h"
 #include "play/play.h"
@@ -62,8 +64,7 @@ std::vector<Copy> sceneCopies() {
       out.push_back(c);
     }
   };
-  for (qeListBase* n = gameData.rockList.next; n->type != LIST_HEAD; n = n->next)
-    add(static_cast<Rock*>(n)->pose, &rockMesh, 9);
+  for (Rock* rock : kit::listed<Rock>(gameData.rockList)) add(rock->pose, &rockMesh, 9);
   if (gameData.ship) add(gameData.ship->pose, &shipMesh, 9);
   if (Alien* a = gameData.alien) {
     Copy c{a->pose, a->mesh};
@@ -142,16 +143,13 @@ bool engineUp() {
   static int state = 1;
   if (state != 1) return state == 0;
   state = -1;
-  // The game reads its assets from "../assets/", beside the folder it runs in.
-  std::string folder = std::string(GAME_SOURCE_DIR) + "/bench";
-  if (chdir(folder.c_str()) != 0) return false;
-  static char name[] = "game_bench";
-  static char* argv[] = {name, nullptr};
-  QeOptions options;
-  options.windowWidth = 1024;
-  options.windowHeight = 768;
-  options.readSettings = false;
-  if (qeStartup(options, 1, argv) != 0) return false;
+  if (!kit::runBesideAssets(GAME_SOURCE_DIR, "bench")) return false;
+  kit::EngineWindow window;
+  window.width = 1024;
+  window.height = 768;
+  window.hidden = false;
+  window.program = "game_bench";
+  if (kit::startEngine(window) != 0) return false;
   if (qeObjAddFnc(gameFrame) == 0) return false;
   std::atexit([] {
     gameCleanup();
@@ -253,8 +251,8 @@ size_t buildFloor() {
     }
   }
   // The shots' wire spheres: five rings of five lines and five meridians of five.
-  for (qeListBase* n = gameData.shotList.next; n->type != LIST_HEAD; n = n->next) {
-    const Vec3& p = static_cast<Shot*>(n)->pose.t;
+  for (Shot* shot : kit::listed<Shot>(gameData.shotList)) {
+    const Vec3& p = shot->pose.t;
     auto at = [&](int ring, int k, float out[3]) {
       float lat = kPi * (ring + 1) / 6 - kPi / 2, lon = 2 * kPi * k / 5;
       out[0] = p.x + 0.1f * std::cos(lat) * std::cos(lon);

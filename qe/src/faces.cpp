@@ -367,7 +367,9 @@ void facesShutdown() {
 
 }  // namespace qei
 
-int qeDrawFaces(const float* verts, const int* faces, int faceCount) {
+namespace {
+
+int drawFaces(const float* verts, const int* faces, int faceCount) {
   if (faceCount <= 0) return 0;
   if (!verts || !faces) return -1;
   MeshEntry* m = fastPaths ? constantMesh(verts, faces, faceCount) : nullptr;
@@ -385,6 +387,16 @@ int qeDrawFaces(const float* verts, const int* faces, int faceCount) {
   }
   drawCached(*m, compiling != 0);
   return 0;
+}
+
+}  // namespace
+
+int qeDrawFaces(const float* verts, const int* faces, int faceCount) {
+  if (!qei::seams.facesDrawing) return drawFaces(verts, faces, faceCount);
+  qei::seams.facesDrawing(true);
+  int rc = drawFaces(verts, faces, faceCount);
+  qei::seams.facesDrawing(false);
+  return rc;
 }
 
 // A face counts when the segment starts strictly in front of its plane and ends on it or

@@ -19,9 +19,7 @@ std::unordered_set<void*>& liveBlocks() {
 size_t allocCalls = 0;
 size_t failCountdown = 0;  // 0: off; n: the nth call from now fails
 
-}  // namespace
-
-void* qe::operator new(size_t size) noexcept {
+void* allocate(size_t size) {
   ++allocCalls;
   if (failCountdown > 0 && --failCountdown == 0) return nullptr;
   void* p = std::calloc(1, size ? size : 1);
@@ -35,7 +33,16 @@ void* qe::operator new(size_t size) noexcept {
   return p;
 }
 
+}  // namespace
+
+void* qe::operator new(size_t size) noexcept {
+  void* p = allocate(size);
+  if (qei::seams.allocated) qei::seams.allocated(size, p);
+  return p;
+}
+
 void qe::operator delete(void* p) noexcept {
+  if (qei::seams.freeing) qei::seams.freeing(p);
   if (!p) return;
   if (liveBlocks().erase(p) == 0) {
     qei::errorRaise("qe::operator delete: pointer not allocated here, or freed twice");

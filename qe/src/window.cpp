@@ -110,6 +110,7 @@ void qei::wireSphereOwn(double radius, int slices, int stacks) {
 }
 
 int qeGetWindowSize(float* w, float* h) {
+  if (qei::seams.windowSizeRead) return qei::seams.windowSizeRead(w, h);
   if (!win.window) return -1;
   qei::Area a = qei::windowArea();
   if (w) *w = static_cast<float>(a.w);
@@ -120,6 +121,7 @@ int qeGetWindowSize(float* w, float* h) {
 // A game that locks its window's shape calls this every frame; when nothing changes it must
 // cost nothing and must not raise the window over whatever the user is doing.
 int qeWindowSize(int w, int h) {
+  if (qei::seams.windowSizeAsked) qei::seams.windowSizeAsked(w, h);
   if (!win.window || w <= 0 || h <= 0) return -1;
   // Fullscreen: the screen decides the size, and the 4:3 area reported is already locked.
   if (win.fullscreen) return 0;

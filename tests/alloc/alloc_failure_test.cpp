@@ -64,7 +64,7 @@ struct Call {
   bool failed;
 };
 
-// Fed by the wrapped engine and game calls below.
+// Fed by the engine's seams and the wrapped game calls below.
 struct Tracker {
   int frame = -1;
   std::vector<Call> calls;
@@ -84,25 +84,27 @@ struct Tracker {
   }
 } track;
 
+// Every allocation of the engine's, seen from the first one on.
+[[maybe_unused]] const bool watching = [] {
+  qei::seams.allocated = [](size_t size, void* p) {
+    track.calls.push_back({kindOfSize(size), size, track.frame, p == nullptr});
+    if (p) track.live[p] = size;
+  };
+  qei::seams.freeing = [](void* p) {
+    if (p && track.live.erase(p) == 0) track.strayDeletes++;
+  };
+  return true;
+}();
+
 }  // namespace
 
+// The sounds the game plays, and its camera and HUD at work: the linker sends the game's calls
+// here (tests/CMakeLists.txt); the names are their C++ symbols.
 extern "C" {
-void* __real__ZN2qenwEm(size_t size);
-void __real__ZN2qedlEPv(void* p);
 int __real__Z9qeSndPlayPKc(const char* name);
 int __real__ZN3Cam5applyEv(Cam* cam);
 int __real__ZN3Hud4drawEv(Hud* hud);
 
-void* __wrap__ZN2qenwEm(size_t size) {
-  void* p = __real__ZN2qenwEm(size);
-  track.calls.push_back({kindOfSize(size), size, track.frame, p == nullptr});
-  if (p) track.live[p] = size;
-  return p;
-}
-void __wrap__ZN2qedlEPv(void* p) {
-  if (p && track.live.erase(p) == 0) track.strayDeletes++;
-  __real__ZN2qedlEPv(p);
-}
 int __wrap__Z9qeSndPlayPKc(const char* name) {
   track.events.emplace_back(track.frame, name ? name : "");
   return __real__Z9qeSndPlayPKc(name);
@@ -139,18 +141,9 @@ bool liveAs(const void* p, size_t size) {
 // Walks one list: every node a live block of the list's kind, linked both ways, back to its
 // head. Empty string when sound.
 template <class T>
-std::string walk(qeListBase* head, int type, const char* what, int* count) {
-  if (head->type != 0) return std::string(what) + " head lost its type";
-  *count = 0;
-  qeListBase* node = head->next;
-  for (; node != head; node = node->next) {
-    if (!liveAs(node, sizeof(T))) return std::string("dangling or foreign node on ") + what;
-    if (node->type != type) return std::string("node of wrong type on ") + what;
-    if (node->next->prev != node || node->prev->next != node)
-      return std::string("broken back link on ") + what;
-    if (++*count > 100000) return std::string(what) + " does not come back to its head";
-  }
-  return "";
+std::string walk(const qeListBase& head, int type, const char* what, int* count) {
+  return kit::listFault(head, type, what, count,
+                        [](const qeListBase* node) { return liveAs(node, sizeof(T)); });
 }
 
 std::string inspect(State* out) {
@@ -171,17 +164,16 @@ std::string inspect(State* out) {
   s.fireWord = gameData.lastFireWord;
   s.live = qeMemLiveCount();
   int n = 0;
-  std::string err = walk<Rock>(&gameData.rockList, LIST_ROCK, "rockList", &n);
+  std::string err = walk<Rock>(gameData.rockList, LIST_ROCK, "rockList", &n);
   if (!err.empty()) return err;
-  for (qeListBase* node = gameData.rockList.next; node != &gameData.rockList; node = node->next) {
-    int g = static_cast<Rock*>(node)->generation;
+  for (Rock* rock : listed<Rock>(gameData.rockList)) {
+    int g = rock->generation;
     if (g < 0 || g > 2) return "rock of generation " + std::to_string(g);
     s.rocks[g]++;
   }
-  err = walk<Shot>(&gameData.shotList, LIST_SHOT, "shotList", &n);
+  err = walk<Shot>(gameData.shotList, LIST_SHOT, "shotList", &n);
   if (!err.empty()) return err;
-  for (qeListBase* node = gameData.shotList.next; node != &gameData.shotList; node = node->next)
-    (static_cast<Shot*>(node)->byPlayer ? s.playerShots : s.alienShots)++;
+  for (Shot* shot : listed<Shot>(gameData.shotList)) (shot->byPlayer ? s.playerShots : s.alienShots)++;
   // Our view of the live blocks must agree with the engine's count.
   if (track.live.size() != qeMemLiveCount()) return "engine and test disagree on live blocks";
   *out = s;
@@ -217,8 +209,8 @@ class AllocFailure : public GameHarness {
     Ship* ship = gameData.ship;
     if (f == 1) {
       bool first = true;
-      for (qeListBase* n = gameData.rockList.next; n != &gameData.rockList; n = n->next) {
-        if (!first) static_cast<Rock*>(n)->dead = true;
+      for (Rock* rock : listed<Rock>(gameData.rockList)) {
+        if (!first) rock->dead = true;
         first = false;
       }
       gameData.alienTimer = 4.99f;
@@ -226,8 +218,7 @@ class AllocFailure : public GameHarness {
     if (gameData.wave == 0) {
       float hx = ship->pose.m.m[0], hz = ship->pose.m.m[2];
       float len = std::sqrt(hx * hx + hz * hz);
-      for (qeListBase* n = gameData.rockList.next; n != &gameData.rockList; n = n->next) {
-        Rock* rock = static_cast<Rock*>(n);
+      for (Rock* rock : listed<Rock>(gameData.rockList)) {
         rock->pose.t.set(ship->pose.t.x + 2.5f * hx / len, 0, ship->pose.t.z + 2.5f * hz / len);
         rock->velocity.set(0, 0, 0);
       }

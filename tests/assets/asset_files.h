@@ -2,35 +2,25 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "kit/assets.h"
+#include "kit/files.h"
+
 namespace assets {
 
-// The nine pictures and seven sounds the game loads, by file name.
-inline const std::vector<std::string> kImageFiles = {"num.tga",  "score.tga",    "ship.tga",
-                                                     "wave.tga", "logo.tga",     "gameover.tga",
-                                                     "inv.tga",  "continue.tga", "restart.tga"};
-inline const std::vector<std::string> kSoundFiles = {"fail.wav", "fire.wav", "Driftmoor6ShortLoop.wav",
-                                                     "vic.wav",  "hpup.wav", "hit.wav", "snd2.wav"};
-
-// CTest sets both; empty when the test runs outside it.
-inline std::string envDir(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
+// The file names of the nine pictures and seven sounds the game loads, in its order.
+inline std::vector<std::string> fileNames(const std::vector<kit::AssetFile>& files) {
+  std::vector<std::string> names;
+  for (const kit::AssetFile& f : files) names.push_back(f.file());
+  return names;
 }
-inline std::string sourceDir() { return envDir("GAME_SOURCE_DIR"); }
-inline std::string binaryDir() { return envDir("GAME_BINARY_DIR"); }
-inline std::string committedImage(const std::string& f) { return sourceDir() + "/assets/img/" + f; }
-inline std::string committedSound(const std::string& f) { return sourceDir() + "/assets/snd/" + f; }
+inline const std::vector<std::string> kImageFiles = fileNames(kit::kImages);
+inline const std::vector<std::string> kSoundFiles = fileNames(kit::kSounds);
 
-inline std::vector<uint8_t> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+inline std::string committedImage(const std::string& f) { return kit::sourceDir() + "/assets/img/" + f; }
+inline std::string committedSound(const std::string& f) { return kit::sourceDir() + "/assets/snd/" + f; }
 
 inline uint32_t le(const std::vector<uint8_t>& b, size_t at, int bytes) {
   uint32_t v = 0;

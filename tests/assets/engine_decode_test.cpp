@@ -4,31 +4,18 @@
 #include <gtest/gtest.h>
 
 #include "assets/asset_files.h"
+#include "kit/engine_fixture.h"
 #include "qe.h"
 
 namespace {
 
-class ThroughTheEngine : public ::testing::Test {
+class ThroughTheEngine : public kit::EngineSuite {
  protected:
-  static void SetUpTestSuite() {
-    QeOptions options;
-    options.windowWidth = 64;
-    options.windowHeight = 48;
-    options.hidden = true;
-    options.readSettings = false;
-    started = qeStartup(options, 0, nullptr) == 0;
-  }
-  static void TearDownTestSuite() {
-    if (started) qeShutdown();
-    started = false;
-  }
   void SetUp() override {
-    ASSERT_TRUE(started) << "the engine could not start: is a display set?";
-    ASSERT_FALSE(assets::sourceDir().empty()) << "GAME_SOURCE_DIR is not set";
+    kit::EngineSuite::SetUp();
+    ASSERT_FALSE(kit::sourceDir().empty()) << "GAME_SOURCE_DIR is not set";
   }
-  static bool started;
 };
-bool ThroughTheEngine::started = false;
 
 // The texture's first row is t = 0, which the overlay draws at the top of each quad, so the
 // texels read back must be the picture's own with its top row first.
@@ -36,7 +23,7 @@ TEST_F(ThroughTheEngine, EveryPictureBecomesAnUprightTextureOfTheSameTexels) {
   for (const std::string& file : assets::kImageFiles) {
     SCOPED_TRACE(file);
     assets::Tga expected;
-    ASSERT_EQ(assets::parseTga(assets::readFile(assets::committedImage(file)), expected), "");
+    ASSERT_EQ(assets::parseTga(kit::readBytes(assets::committedImage(file)), expected), "");
     const std::string name = "test-" + file;
     ASSERT_GE(qeImgNew(name.c_str(), 0, assets::committedImage(file).c_str()), 0);
     ASSERT_GE(qeTexBind(name.c_str()), 0);

@@ -6,12 +6,13 @@
 #include <map>
 
 #include "assets/asset_files.h"
+#include "kit/screen_layout.h"
 
 namespace {
 
 assets::Tga load(const std::string& file) {
   assets::Tga t;
-  const std::string err = assets::parseTga(assets::readFile(assets::committedImage(file)), t);
+  const std::string err = assets::parseTga(kit::readBytes(assets::committedImage(file)), t);
   EXPECT_EQ(err, "") << file;
   return t;
 }
@@ -45,7 +46,7 @@ constexpr int kCols = 8, kRows = 2;
 TEST(Images, EveryPictureIsAnUncompressed32BitTgaWithPowerOfTwoSides) {
   for (const std::string& file : assets::kImageFiles) {
     SCOPED_TRACE(file);
-    const auto bytes = assets::readFile(assets::committedImage(file));
+    const auto bytes = kit::readBytes(assets::committedImage(file));
     const assets::Tga t = load(file);
     EXPECT_EQ(t.imageType, 2);
     EXPECT_EQ(t.bitsPerPixel, 32);
@@ -178,25 +179,25 @@ TEST(Images, StrokesAreEvenOnceStretchedToTheirScreenShape) {
   }
 }
 
-// Overlay placements of the screens (top-left corner and size, in window units); the solid ink
-// of pictures drawn on the same screen must not run into each other where the quads overlap.
+// Where the screens place each picture; the solid ink of pictures drawn on the same screen must
+// not run into each other where the quads overlap.
 struct Placed {
   const char* file;
-  double x, y, w, h;
-  int digits;  // 0: a whole picture; 3: three digit cells of "num" from (x, y)
+  kit::Box at;
+  int digits;  // 0: a whole picture; 3: three digit cells of "num" from the box's corner
 };
-constexpr double kLargeW = 0.24, kLargeH = 0.06, kSmallW = 0.16, kSmallH = 0.04, kDigit = 0.04;
 
 struct Rect {
   double x0, y0, x1, y1;
 };
 
-Rect inkOnScreen(const Placed& p) {
-  const assets::Tga t = load(p.file);
-  if (!p.digits) {
+Rect inkOnScreen(const Placed& placed) {
+  const assets::Tga t = load(placed.file);
+  const double x = placed.at.x0, y = placed.at.y0, w = placed.at.x1 - x, h = placed.at.y1 - y;
+  if (!placed.digits) {
     const Box b = inkBox(t, 64);
-    return {p.x + p.w * b.x0 / t.width, p.y + p.h * b.y0 / t.height, p.x + p.w * (b.x1 + 1) / t.width,
-            p.y + p.h * (b.y1 + 1) / t.height};
+    return {x + w * b.x0 / t.width, y + h * b.y0 / t.height, x + w * (b.x1 + 1) / t.width,
+            y + h * (b.y1 + 1) / t.height};
   }
   // Any digit can appear, so take the union of the ten cells' ink.
   const int cw = t.width / kCols, ch = t.height / kRows;
@@ -209,28 +210,30 @@ Rect inkOnScreen(const Placed& p) {
     fy0 = std::min(fy0, double(b.y0 - row * ch) / ch);
     fy1 = std::max(fy1, double(b.y1 + 1 - row * ch) / ch);
   }
-  return {p.x + kDigit * fx0, p.y + kDigit * fy0, p.x + kDigit * (p.digits - 1 + fx1), p.y + kDigit * fy1};
+  const double cell = kit::layout::kDigit;
+  return {x + cell * fx0, y + cell * fy0, x + cell * (placed.digits - 1 + fx1), y + cell * fy1};
 }
 
 TEST(Images, LetteringOnEachScreenStaysClearOfItsNeighbours) {
+  namespace layout = kit::layout;
   struct Screen {
     const char* name;
     std::vector<Placed> items;
   } screens[] = {
-      {"title", {{"logo.tga", 0.385, 0.425, kLargeW, kLargeH, 0}, {"continue.tga", 0.385, 0.48, kLargeW, kLargeH, 0}}},
+      {"title", {{"logo.tga", layout::logo, 0}, {"continue.tga", layout::continueImg, 0}}},
       {"game over",
-       {{"gameover.tga", 0.385, 0.425, kLargeW, kLargeH, 0},
-        {"score.tga", 0.36, 0.47, kSmallW, kSmallH, 0},
-        {"num.tga", 0.52, 0.47, 0, 0, 3},
-        {"restart.tga", 0.385, 0.5, kLargeW, kLargeH, 0}}},
+       {{"gameover.tga", layout::gameover, 0},
+        {"score.tga", layout::scoreLabel, 0},
+        {"num.tga", layout::finalScore, 3},
+        {"restart.tga", layout::restart, 0}}},
       {"play",
-       {{"score.tga", 0.0, 0.0, kSmallW, kSmallH, 0},
-        {"num.tga", 0.16, 0.0, 0, 0, 3},
-        {"wave.tga", 0.35, 0.0, kSmallW, kSmallH, 0},
-        {"num.tga", 0.51, 0.0, 0, 0, 3},
-        {"ship.tga", 0.7, 0.0, kSmallW, kSmallH, 0},
-        {"num.tga", 0.86, 0.0, 0, 0, 3},
-        {"inv.tga", 0.4, 0.8, kLargeW, kLargeH, 0}}},
+       {{"score.tga", layout::hudScore, 0},
+        {"num.tga", layout::hudScoreNumber, 3},
+        {"wave.tga", layout::hudWave, 0},
+        {"num.tga", layout::hudWaveNumber, 3},
+        {"ship.tga", layout::hudShips, 0},
+        {"num.tga", layout::hudShipsNumber, 3},
+        {"inv.tga", layout::shieldNotice, 0}}},
   };
   for (const Screen& s : screens) {
     std::vector<Rect> ink;

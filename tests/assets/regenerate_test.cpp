@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "assets/asset_files.h"
@@ -12,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string generator() { return assets::binaryDir() + "/assetgen"; }
+std::string generator() { return kit::binaryDir() + "/assetgen"; }
 
 // The exit status of the generator run with args, its messages discarded.
 int runGenerator(const std::string& args) {
@@ -23,11 +24,10 @@ int runGenerator(const std::string& args) {
 class Regenerated : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(assets::sourceDir().empty()) << "GAME_SOURCE_DIR is not set";
+    ASSERT_FALSE(kit::sourceDir().empty()) << "GAME_SOURCE_DIR is not set";
     ASSERT_TRUE(fs::exists(generator())) << generator();
-    char pattern[] = "/tmp/assetgen-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = kit::scratchDir("assetgen");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override {
     if (!dir_.empty()) fs::remove_all(dir_);
@@ -53,8 +53,8 @@ TEST_F(Regenerated, EveryFileMatchesTheCommittedOneByteForByte) {
   EXPECT_EQ(written.size(), assets::kImageFiles.size() + assets::kSoundFiles.size()) << "unexpected files written";
 
   auto compare = [&](const std::string& sub, const std::string& file) {
-    const auto fresh = assets::readFile(dir_ + "/" + sub + "/" + file);
-    const auto committed = assets::readFile(assets::sourceDir() + "/assets/" + sub + "/" + file);
+    const auto fresh = kit::readBytes(dir_ + "/" + sub + "/" + file);
+    const auto committed = kit::readBytes(kit::sourceDir() + "/assets/" + sub + "/" + file);
     ASSERT_FALSE(fresh.empty()) << sub << "/" << file << " was not written";
     EXPECT_EQ(firstDifference(fresh, committed), -1)
         << sub << "/" << file << " differs from the committed file (sizes " << fresh.size() << " and "

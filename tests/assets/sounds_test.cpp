@@ -11,7 +11,7 @@ namespace {
 
 assets::Wav load(const std::string& file) {
   assets::Wav w;
-  EXPECT_EQ(assets::parseWav(assets::readFile(assets::committedSound(file)), w), "") << file;
+  EXPECT_EQ(assets::parseWav(kit::readBytes(assets::committedSound(file)), w), "") << file;
   return w;
 }
 
@@ -36,7 +36,7 @@ TEST(Sounds, EveryFileIs16BitMonoPcmAt44100WithALengthThatFitsItsUse) {
     const Sound* row = std::find_if(std::begin(kSounds), std::end(kSounds), [&](const Sound& s) { return s.file == file; });
     ASSERT_NE(row, std::end(kSounds)) << "no expected length for this sound";
     const Sound& s = *row;
-    const auto bytes = assets::readFile(assets::committedSound(s.file));
+    const auto bytes = kit::readBytes(assets::committedSound(s.file));
     const assets::Wav w = load(s.file);
     EXPECT_EQ(w.format, 1);
     EXPECT_EQ(w.channels, 1);

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "run_game.h"
+#include "kit/files.h"
+#include "kit/game_run.h"
 
 namespace {
 
-using namespace e2e;
+using namespace kit;
 
 struct Exit {
   const char* name;

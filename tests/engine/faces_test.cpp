@@ -1,13 +1,13 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include "gl_session.h"
+#include "kit/engine_fixture.h"
 
 namespace {
 
-struct FacesTest : GlSession {
+struct FacesTest : kit::EngineSuite {
   void SetUp() override {
-    GlSession::SetUp();
+    kit::EngineSuite::SetUp();
     glViewport(0, 0, 64, 64);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

@@ -6,17 +6,94 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <vector>
 
-#include "gl_session.h"
 #include "internal.h"
+#include "kit/engine_fixture.h"
+#include "kit/engine_session.h"
 #include "qe.h"
-#include "world/alien.h"
-#include "world/rock.h"
-#include "world/ship.h"
 
 namespace {
+
+// ---- Meshes of the engine's own, in the shapes its callers draw ------------------------------
+// The fast paths keep only meshes whose tables lie in read-only memory, as these do.
+
+struct Mesh {
+  int vertexCount;
+  int faceCount;
+  const float* verts;  // x, y, z per vertex
+  const int* faces;    // per face: corner count, then that many vertex indices
+};
+
+constexpr double kPi = 3.14159265358979323846;
+
+constexpr double sine(double x) {
+  while (x > kPi) x -= 2 * kPi;
+  while (x < -kPi) x += 2 * kPi;
+  double term = x, sum = x;
+  for (int n = 1; n < 12; ++n) {
+    term *= -x * x / ((2 * n) * (2 * n + 1));
+    sum += term;
+  }
+  return sum;
+}
+constexpr double cosine(double x) { return sine(x + kPi / 2); }
+
+// A ball: 9 segments about y and 4 rings between the poles, four-cornered faces in bands and
+// three-cornered ones in the caps, every face counter-clockwise seen from outside.
+constexpr int kSegments = 9, kRings = 4;
+constexpr int kBallVertices = kSegments * kRings + 2;
+constexpr int kBallFaces = kSegments * (kRings - 1) + 2 * kSegments;
+struct BallTables {
+  float verts[3 * kBallVertices];
+  int faces[5 * kSegments * (kRings - 1) + 4 * 2 * kSegments];
+};
+constexpr BallTables makeBall() {
+  BallTables b{};
+  int v = 0, f = 0;
+  for (int ring = 0; ring < kRings; ++ring) {
+    double polar = kPi * (ring + 1) / (kRings + 1), r = sine(polar);
+    for (int k = 0; k < kSegments; ++k) {
+      double a = 2 * kPi * (k + 1) / kSegments;
+      b.verts[v++] = static_cast<float>(r * cosine(a));
+      b.verts[v++] = static_cast<float>(-cosine(polar));
+      b.verts[v++] = static_cast<float>(-r * sine(a));
+    }
+  }
+  const int bottom = kSegments * kRings, top = bottom + 1;
+  b.verts[v + 1] = -1.0f;  // the poles
+  b.verts[v + 4] = 1.0f;
+  for (int ring = 0; ring + 1 < kRings; ++ring) {
+    for (int k = 0; k < kSegments; ++k) {
+      int here = kSegments * ring, next = here + kSegments, k1 = (k + 1) % kSegments;
+      for (int i : {4, here + k, here + k1, next + k1, next + k}) b.faces[f++] = i;
+    }
+  }
+  for (int k = 0; k < kSegments; ++k) {
+    int k1 = (k + 1) % kSegments, last = kSegments * (kRings - 1);
+    for (int i : {3, k1, k, bottom}) b.faces[f++] = i;
+    for (int i : {3, last + k, last + k1, top}) b.faces[f++] = i;
+  }
+  return b;
+}
+constexpr BallTables kBall = makeBall();
+const Mesh ballMesh = {kBallVertices, kBallFaces, kBall.verts, kBall.faces};
+
+// A wedge with its nose along x, open at the bottom: back, two sides and the top.
+constexpr float kWedgeVerts[] = {-0.5f, -0.5f, -0.5f, -0.5f, -0.5f, 0.5f, 1.5f, -0.5f, 0.0f,
+                                 -0.5f, 0.5f,  -0.5f, -0.5f, 0.5f,  0.5f, 1.5f, 0.5f,  0.0f};
+constexpr int kWedgeFaces[] = {4, 0, 1, 4, 3, 4, 1, 2, 5, 4, 4, 2, 0, 3, 5, 3, 3, 4, 5};
+const Mesh wedgeMesh = {6, 4, kWedgeVerts, kWedgeFaces};
+
+// A unit cube, four sides and then bottom and top.
+constexpr float kCubeVerts[] = {-0.5f, -0.5f, -0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f,
+                                0.5f,  -0.5f, -0.5f, -0.5f, 0.5f,  -0.5f, -0.5f, 0.5f, 0.5f,
+                                0.5f,  0.5f,  0.5f,  0.5f,  0.5f,  -0.5f};
+constexpr int kCubeFaces[] = {4, 0, 1, 5, 4, 4, 1, 2, 6, 5, 4, 2, 3, 7, 6,
+                              4, 3, 0, 4, 7, 4, 3, 2, 1, 0, 4, 4, 5, 6, 7};
+const Mesh cubeMesh = {8, 6, kCubeVerts, kCubeFaces};
 
 // Every test leaves the fast paths on, as the engine starts.
 struct PathsOn {
@@ -27,7 +104,7 @@ struct Pose {
   float m[12];  // translation, then the 3x3 column by column
 };
 
-// How a pose scales the model's axes: all alike as in the game, apart (and maybe mirrored), or
+// How a pose scales the model's axes: all alike as the game does, apart (and maybe mirrored), or
 // all but the y axis squashed to a needle, where the mesh's sphere is as tight as it can be.
 enum Stretch { Uniform, Apart, Needle };
 
@@ -60,15 +137,15 @@ struct HitCase {
   float reach;  // how far from the origin the mesh is placed
 };
 const HitCase hitCases[] = {
-    {"small rock", &rockMesh, 0.288f, Uniform, 10.0f},
-    {"large rock, stretched", &rockMesh, 0.8f, Apart, 10.0f},
-    {"rock as a needle", &rockMesh, 0.8f, Needle, 10.0f},
-    {"ship", &shipMesh, 0.4f, Uniform, 10.0f},
-    {"ship, stretched", &shipMesh, 0.4f, Apart, 3.0f},
-    {"saucer", &alienMesh, 0.4f, Uniform, 10.0f},
-    {"saucer as a needle", &alienMesh, 0.4f, Needle, 10.0f},
-    {"saucer far out", &alienMesh, 0.4f, Uniform, 5000.0f},
-    {"tiny saucer", &alienMesh, 1e-3f, Uniform, 1.0f},
+    {"small ball", &ballMesh, 0.288f, Uniform, 10.0f},
+    {"large ball, stretched", &ballMesh, 0.8f, Apart, 10.0f},
+    {"ball as a needle", &ballMesh, 0.8f, Needle, 10.0f},
+    {"wedge", &wedgeMesh, 0.4f, Uniform, 10.0f},
+    {"wedge, stretched", &wedgeMesh, 0.4f, Apart, 3.0f},
+    {"cube", &cubeMesh, 0.4f, Uniform, 10.0f},
+    {"cube as a needle", &cubeMesh, 0.4f, Needle, 10.0f},
+    {"cube far out", &cubeMesh, 0.4f, Uniform, 5000.0f},
+    {"tiny cube", &cubeMesh, 1e-3f, Uniform, 1.0f},
 };
 
 struct Result {
@@ -171,26 +248,28 @@ TEST(FastPathHits, RandomSegmentsHitAsInThePlainTest) {
 // Mesh data the program may write to is tested as it is at each call.
 TEST(FastPathHits, ChangedMeshDataIsTestedAsItIsNow) {
   PathsOn restore;
-  std::vector<float> verts(rockMesh.verts, rockMesh.verts + 3 * rockMesh.vertexCount);
-  std::vector<int> faces(rockMesh.faces, rockMesh.faces + 5 * 27 + 4 * 18);
+  std::vector<float> verts(std::begin(kBall.verts), std::end(kBall.verts));
+  std::vector<int> faces(std::begin(kBall.faces), std::end(kBall.faces));
   const Pose p = {{0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}};
   const float s[3] = {2.5f, 0.1f, 0.2f}, e[3] = {1.5f, 0.1f, 0.2f};
   for (bool fast : {true, false}) {
     qei::facesFastPaths(fast);
     std::vector<float> v = verts;
-    EXPECT_LT(qeColSegPoly(nullptr, nullptr, nullptr, s, e, p.m, v.data(), faces.data(), 45), 0);
+    EXPECT_LT(qeColSegPoly(nullptr, nullptr, nullptr, s, e, p.m, v.data(), faces.data(),
+                           kBallFaces), 0);
     for (float& x : v) x *= 2.2f;  // the sphere grows to reach the segment
-    EXPECT_GE(qeColSegPoly(nullptr, nullptr, nullptr, s, e, p.m, v.data(), faces.data(), 45), 0)
+    EXPECT_GE(qeColSegPoly(nullptr, nullptr, nullptr, s, e, p.m, v.data(), faces.data(),
+                           kBallFaces), 0)
         << (fast ? "fast" : "plain");
   }
 }
 
 // ---- Drawing ---------------------------------------------------------------------------------
 
-struct FastPathPixels : GlSession {
+struct FastPathPixels : kit::EngineSuite {
   int w = 0, h = 0;
   void SetUp() override {
-    GlSession::SetUp();
+    kit::EngineSuite::SetUp();
     qeWindowSize(256, 192);
     // The GL picture takes the window's new size at the next swap.
     SDL_GL_SwapWindow(qei::window());
@@ -229,8 +308,8 @@ const View views[] = {
     {"flat projection, filled", false, {0, 20, 0}, {0, 0, 0}, {0, 0, -1}, false},
 };
 
-// Rocks of all sizes over and around the field with their wrap-around copies, the ship and the
-// saucer, drawn as the game does: a pose pushed, the mesh drawn, popped.
+// Balls of three sizes over and around a field with copies of each 20 apart, a wedge and a cube,
+// drawn as the game draws its objects: a pose pushed, the mesh drawn, popped.
 void drawScene(const View& v, int w, int h) {
   glViewport(0, 0, w, h);
   glClearColor(0, 0, 0, 1);
@@ -265,9 +344,9 @@ void drawScene(const View& v, int w, int h) {
     const Mesh* mesh;
     float scale, r, g, b;
   };
-  const Item items[] = {{&rockMesh, 0.288f, 0.8f, 0.8f, 0.8f}, {&rockMesh, 0.48f, 0.5f, 0.8f, 0.8f},
-                        {&rockMesh, 0.8f, 0.8f, 0.5f, 0.8f},   {&shipMesh, 0.4f, 1, 0, 0},
-                        {&alienMesh, 0.4f, 0, 1, 0}};
+  const Item items[] = {{&ballMesh, 0.288f, 0.8f, 0.8f, 0.8f}, {&ballMesh, 0.48f, 0.5f, 0.8f, 0.8f},
+                        {&ballMesh, 0.8f, 0.8f, 0.5f, 0.8f},   {&wedgeMesh, 0.4f, 1, 0, 0},
+                        {&cubeMesh, 0.4f, 0, 1, 0}};
   for (int i = 0; i < 60; ++i) {
     const Item& it = items[i % 5];
     Pose p = randomPose(rng, it.scale, Uniform, 10.5f);
@@ -339,12 +418,10 @@ TEST_F(FastPathPixels, ARestartedEngineDrawsTheMeshesAgain) {
   drawScene(v, w, h);
   std::vector<unsigned char> first = pixels();
   qeShutdown();
-  QeOptions options;
-  options.windowWidth = w;
-  options.windowHeight = h;
-  options.hidden = true;
-  options.readSettings = false;
-  ASSERT_EQ(qeStartup(options, 0, nullptr), 0);
+  kit::EngineWindow window;
+  window.width = w;
+  window.height = h;
+  ASSERT_EQ(kit::startEngine(window), 0);
   drawScene(v, w, h);
   EXPECT_GT(lit(first), 200);
   EXPECT_TRUE(pixels() == first);

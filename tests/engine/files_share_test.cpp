@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "kit/files.h"
 #include "qe.h"
 
 namespace {
@@ -62,7 +63,7 @@ TEST_F(SharedData, OnlyFilesInsideTheDataFolderAreFound) {
 }
 
 TEST_F(SharedData, TheWorkingFolderStillComesFirst) {
-  std::string here = ::testing::TempDir() + name + "_cwd";
+  std::string here = kit::tempDir() + name + "_cwd";
   std::string cmd = "mkdir -p '" + here + "/" + name + "'";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   std::string local = here + "/" + name + "/probe.txt";

@@ -6,14 +6,14 @@
 
 #include <functional>
 
-#include "gl_session.h"
 #include "internal.h"
+#include "kit/engine_fixture.h"
 #include "qe.h"
 
-class FrameSession : public GlSession {
+class FrameSession : public kit::EngineSuite {
  protected:
   void SetUp() override {
-    GlSession::SetUp();
+    kit::EngineSuite::SetUp();
     qeTimeSetFixedStep(1.0f / 60.0f);
     qei::inputReset();
   }

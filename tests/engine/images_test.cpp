@@ -7,36 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "gl_session.h"
-#include "scratch_files.h"
+#include "internal.h"
+#include "kit/engine_fixture.h"
+#include "kit/files.h"
+#include "kit/wav_tga.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+using kit::writeScratchFile;
+
 // An 18-byte TGA header followed by the given body.
 Bytes tga(int type, int w, int h, int depth, int descriptor, const Bytes& body, int mapType = 0,
           int mapLength = 0, int mapBits = 0) {
-  Bytes b = {0,
-             static_cast<uint8_t>(mapType),
-             static_cast<uint8_t>(type),
-             0,
-             0,
-             static_cast<uint8_t>(mapLength & 0xff),
-             static_cast<uint8_t>(mapLength >> 8),
-             static_cast<uint8_t>(mapBits),
-             0,
-             0,
-             0,
-             0,
-             static_cast<uint8_t>(w & 0xff),
-             static_cast<uint8_t>(w >> 8),
-             static_cast<uint8_t>(h & 0xff),
-             static_cast<uint8_t>(h >> 8),
-             static_cast<uint8_t>(depth),
-             static_cast<uint8_t>(descriptor)};
-  b.insert(b.end(), body.begin(), body.end());
-  return b;
+  return kit::tgaFile({type, w, h, depth, descriptor, mapType, mapLength, mapBits}, body);
 }
 
 GLint boundTexture() {
@@ -79,7 +64,7 @@ std::vector<Decodes> decodingCases() {
   };
 }
 
-struct ImagesTest : GlSession {};
+struct ImagesTest : kit::EngineSuite {};
 
 TEST_F(ImagesTest, DecodesUprightWithLinearClampedTexture) {
   for (const Decodes& c : decodingCases()) {

@@ -2,13 +2,14 @@
 
 #include <vector>
 
+#include "kit/lists.h"
 #include "qe.h"
 
 namespace {
 
 std::vector<int> walk(qeListBase& head) {
   std::vector<int> types;
-  for (qeListBase* n = head.next; n->type != 0; n = n->next) types.push_back(n->type);
+  for (qeListBase* n : kit::listed<qeListBase>(head)) types.push_back(n->type);
   return types;
 }
 

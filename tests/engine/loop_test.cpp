@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "frame_session.h"
-#include "scratch_files.h"
+#include "kit/engine_session.h"
+#include "kit/files.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ int recordFrame() {
 
 TEST(LoopSettings, ScriptedRunStepsTimePressesButtonsSnapsAndStops) {
   qeShutdown();
-  std::string input = scratchPath("input.txt"), png = scratchPath("frame3.png");
+  std::string input = kit::scratchPath("input.txt"), png = kit::scratchPath("frame3.png");
   FILE* f = std::fopen(input.c_str(), "w");
   ASSERT_NE(f, nullptr);
   std::fputs("2 down 21\n3 up 21\n", f);
@@ -196,11 +197,11 @@ TEST(LoopSettings, ScriptedRunStepsTimePressesButtonsSnapsAndStops) {
     env.set("QE_EXIT_AFTER", "4");
     env.set("QE_INPUT", input);
     env.set("QE_SNAPSHOT", "3:" + png);
-    QeOptions options;
-    options.windowWidth = 160;
-    options.windowHeight = 120;
-    options.hidden = true;
-    ASSERT_EQ(qeStartup(options, 0, nullptr), 0);
+    kit::EngineWindow window;
+    window.width = 160;
+    window.height = 120;
+    window.readSettings = true;
+    ASSERT_EQ(kit::startEngine(window), 0);
   }
   seen = Seen();
   qeObjAddFnc(recordFrame);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "internal.h"
+#include "kit/files.h"
 #include "qe.h"
 
 namespace {
@@ -22,7 +23,7 @@ const char* readFake(const char* name) {
 
 class Replay : public ::testing::Test {
  protected:
-  std::string path = ::testing::TempDir() + "replay_test_" + std::to_string(getpid()) + ".txt";
+  std::string path = kit::scratchPath("replay.txt");
   void SetUp() override {
     fakeEnv().clear();
     qei::inputReset();

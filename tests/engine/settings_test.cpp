@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "internal.h"
-#include "scratch_files.h"
+#include "kit/files.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ const char* readFakeEnv(const char* name) {
 
 std::string writeInputFile(const std::string& text) {
   static int serial = 0;
-  return writeScratchFile("input_" + std::to_string(++serial) + ".txt",
+  return kit::writeScratchFile("input_" + std::to_string(++serial) + ".txt",
                           std::vector<uint8_t>(text.begin(), text.end()));
 }
 

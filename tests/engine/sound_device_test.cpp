@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "frame_session.h"
-#include "scratch_files.h"
-#include "tone_wav.h"
+#include "kit/files.h"
+#include "kit/wav_tga.h"
 
 namespace {
 
@@ -26,9 +26,9 @@ class SoundDevice : public FrameSession {
   std::string tone, longTone, diskFile;
   void SetUp() override {
     FrameSession::SetUp();
-    tone = writeScratchFile("tone.wav", toneWav(50, 22050));
-    longTone = writeScratchFile("long.wav", toneWav(5000, 22050));
-    diskFile = ::testing::TempDir() + "sound_device_" + std::to_string(getpid()) + ".raw";
+    tone = kit::writeScratchFile("tone.wav", kit::toneWav(50, 22050));
+    longTone = kit::writeScratchFile("long.wav", kit::toneWav(5000, 22050));
+    diskFile = kit::scratchPath("sound_device.raw");
     restartSound("disk");
     ASSERT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
     ASSERT_EQ(qeSndNew("tune", QE_SND_LOOP | onChannel(2), 0, tone.c_str()), 0);

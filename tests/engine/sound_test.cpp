@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "scratch_files.h"
-#include "tone_wav.h"
 #include "internal.h"
+#include "kit/files.h"
+#include "kit/wav_tga.h"
 #include "qe.h"
 
 namespace {
+
+using kit::toneWav;
+using kit::writeScratchFile;
 
 bool mixerOpen() {
   int freq, ch;

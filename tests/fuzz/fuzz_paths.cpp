@@ -8,28 +8,19 @@
 #include <cstdlib>
 
 #include "internal.h"
+#include "kit/engine_session.h"
+#include "kit/files.h"
 #include "qe.h"
 
 namespace {
 
 // One scratch file per process, rewritten for every input.
 const std::string& scratchPath() {
-  static const std::string path = [] {
-    char name[] = "/tmp/game-fuzz-XXXXXX";
-    int fd = mkstemp(name);
-    if (fd >= 0) close(fd);
-    std::atexit([] { std::remove(scratchPath().c_str()); });
-    return std::string(name);
-  }();
+  static const std::string path = kit::scratchPath("fuzz_input");
   return path;
 }
 
-bool writeScratch(const uint8_t* data, size_t size) {
-  FILE* f = std::fopen(scratchPath().c_str(), "wb");
-  if (!f) return false;
-  bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
-  return std::fclose(f) == 0 && ok;
-}
+bool writeScratch(const uint8_t* data, size_t size) { return kit::writeFile(scratchPath(), data, size); }
 
 // Descriptors the process holds: a loader that forgets to close what it opened shows here even
 // where the engine's own count of open files cannot see it.
@@ -55,16 +46,26 @@ void checkAfter(int descriptorsBefore, std::string* broken) {
 int fuzzEngineStart() {
   static int state = 1;
   if (state != 1) return state;
-  static char name[] = "game_fuzz";
-  static char* argv[] = {name, nullptr};
-  QeOptions options;
-  options.windowWidth = 64;
-  options.windowHeight = 48;
-  options.hidden = true;
-  options.readSettings = false;
-  state = qeStartup(options, 1, argv);
+  kit::EngineWindow window;
+  window.height = 48;
+  window.program = "game_fuzz";
+  state = kit::startEngine(window);
   if (state == 0) std::atexit(qeShutdown);
   return state;
+}
+
+void fuzzTargetStart(const char* target) {
+  if (fuzzEngineStart() == 0) return;
+  std::fprintf(stderr, "%s: the engine did not start (no display?)\n", target);
+  std::exit(1);
+}
+
+void fuzzTargetInput(const char* target, FuzzPath path, const uint8_t* data, size_t size) {
+  std::string broken;
+  path(data, size, &broken);
+  if (broken.empty()) return;
+  std::fprintf(stderr, "%s: %s\n", target, broken.c_str());
+  std::abort();
 }
 
 int fuzzImage(const uint8_t* data, size_t size, std::string* broken) {

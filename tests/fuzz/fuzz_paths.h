@@ -16,3 +16,9 @@ int fuzzEngineStart();
 int fuzzImage(const uint8_t* data, size_t size, std::string* broken);
 // Registers the input as a WAV sound. 0 when registered, negative when refused.
 int fuzzSound(const uint8_t* data, size_t size, std::string* broken);
+
+// What a fuzz target named target does: starts the engine, or ends the process when there is
+// none to be had; and puts one input through its path, aborting on any broken promise.
+using FuzzPath = int (*)(const uint8_t* data, size_t size, std::string* broken);
+void fuzzTargetStart(const char* target);
+void fuzzTargetInput(const char* target, FuzzPath path, const uint8_t* data, size_t size);

@@ -7,64 +7,25 @@
 #include <string>
 #include <vector>
 
+#include "kit/files.h"
+#include "kit/wav_tga.h"
+
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void put16(Bytes& b, unsigned v) {
-  b.push_back(v & 0xff);
-  b.push_back((v >> 8) & 0xff);
-}
-void put32(Bytes& b, uint32_t v) {
-  put16(b, v & 0xffff);
-  put16(b, v >> 16);
-}
-void putTag(Bytes& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+using kit::Bytes;
+using kit::put16;
+using kit::put32;
 
 Bytes tgaHeader(int type, int w, int h, int depth, int descriptor, int idLength = 0,
                 int mapLength = 0, int mapBits = 0) {
-  Bytes b;
-  b.push_back(idLength);
-  b.push_back(mapLength ? 1 : 0);
-  b.push_back(type);
-  put16(b, 0);
-  put16(b, mapLength);
-  b.push_back(mapBits);
-  put16(b, 0);
-  put16(b, 0);
-  put16(b, w);
-  put16(b, h);
-  b.push_back(depth);
-  b.push_back(descriptor);
-  for (int i = 0; i < idLength; i++) b.push_back('a' + i);
-  return b;
+  return kit::tgaFile({type, w, h, depth, descriptor, mapLength ? 1 : 0, mapLength, mapBits, idLength});
 }
 
 Bytes wav(int format, int channels, int rate, int bits, const Bytes& samples) {
-  Bytes b;
-  putTag(b, "RIFF");
-  put32(b, 36 + samples.size());
-  putTag(b, "WAVE");
-  putTag(b, "fmt ");
-  put32(b, 16);
-  put16(b, format);
-  put16(b, channels);
-  put32(b, rate);
-  put32(b, rate * channels * bits / 8);
-  put16(b, channels * bits / 8);
-  put16(b, bits);
-  putTag(b, "data");
-  put32(b, samples.size());
-  b.insert(b.end(), samples.begin(), samples.end());
-  return b;
+  return kit::wavFile(format, channels, rate, bits, samples);
 }
 
-bool write(const std::string& path, const Bytes& b) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = b.empty() || std::fwrite(b.data(), 1, b.size(), f) == b.size();
-  return std::fclose(f) == 0 && ok;
-}
+bool write(const std::string& path, const Bytes& b) { return kit::writeFile(path, b); }
 
 Bytes cut(const Bytes& b, size_t n) { return Bytes(b.begin(), b.begin() + (n < b.size() ? n : b.size())); }
 

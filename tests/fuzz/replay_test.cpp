@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fuzz_paths.h"
+#include "kit/files.h"
 
 // The largest single request made of malloc, seen by putting this malloc in front of the C
 // library's for the whole process (the loaders included). The sanitizer builds have their own
@@ -54,23 +55,11 @@ std::vector<std::string> filesIn(const std::string& folder) {
   return names;
 }
 
-std::vector<uint8_t> readFile(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    int c;
-    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
-    std::fclose(f);
-  }
-  return bytes;
-}
-
 std::string baseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-using Path = int (*)(const uint8_t*, size_t, std::string*);
 
 struct Kind {
   const char* folder;
-  Path path;
+  FuzzPath path;
 };
 
 void PrintTo(const Kind& kind, std::ostream* os) { *os << kind.folder; }
@@ -88,7 +77,7 @@ class FuzzReplay : public ::testing::TestWithParam<Kind> {
     }
     for (const std::string& file : files) {
       SCOPED_TRACE(file);
-      std::vector<uint8_t> bytes = readFile(file);
+      std::vector<uint8_t> bytes = kit::readBytes(file);
       std::string broken;
       largestRequest = 0;
       int rc = GetParam().path(bytes.data(), bytes.size(), &broken);

@@ -29,8 +29,7 @@ class AlienTest : public GameHarness {
     // but its own crossing.
     gameData.ship->invulnerable = true;
     gameData.ship->invulnerableTime = 1000;
-    for (qeListBase* n = gameData.rockList.next; n->type != LIST_HEAD; n = n->next) {
-      Rock* rock = static_cast<Rock*>(n);
+    for (Rock* rock : listed<Rock>(gameData.rockList)) {
       rock->pose.t.set(0, 0, 0);
       rock->velocity.set(0, 0, 0);
     }

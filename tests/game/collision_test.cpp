@@ -100,7 +100,7 @@ class CollisionPass : public GameHarness, public ::testing::WithParamInterface<C
 
 int count(const qeListBase& head, bool (*pick)(const qeListBase*)) {
   int n = 0;
-  for (const qeListBase* p = head.next; p->type != 0; p = p->next) n += pick(p);
+  for (const qeListBase* p : listed<qeListBase>(head)) n += pick(p);
   return n;
 }
 

@@ -2,12 +2,10 @@
 // on fresh game state (loadAssets) and ends with everything freed (gameCleanup).
 #include "harness.h"
 
-#include <unistd.h>
-
 #include <bitset>
-#include <cstdlib>
-#include <string>
 
+#include "kit/engine_session.h"
+#include "kit/files.h"
 #include "math/random.h"
 #include "shell/shell.h"
 
@@ -31,20 +29,12 @@ class EngineEnvironment : public ::testing::Environment {
 
 void GameHarness::SetUpTestSuite() {
   if (engineState != 1) return;
-  // The asset paths are "../assets/...", relative to the working folder: run from a folder one
-  // level under the repository, as the program does from build/.
-  if (const char* source = std::getenv("GAME_SOURCE_DIR")) {
-    std::string folder = std::string(source) + "/tests";
-    if (chdir(folder.c_str()) != 0) std::perror(folder.c_str());
-  }
-  static char name[] = "game_tests";
-  static char* argv[] = {name, nullptr};
-  QeOptions options;
-  options.windowWidth = 400;
-  options.windowHeight = 300;
-  options.hidden = true;
-  options.readSettings = false;  // no QE_* setting of the developer's shell leaks into a test
-  engineState = qeStartup(options, 1, argv);
+  kit::runBesideAssets(kit::sourceDir(), "tests");
+  kit::EngineWindow window;
+  window.width = 400;
+  window.height = 300;
+  window.program = "game_tests";
+  engineState = kit::startEngine(window);
   if (engineState != 0) {
     if (engineState > 0) engineState = -1;
     return;

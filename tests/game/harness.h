@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "engine/binding.h"
+#include "kit/lists.h"
 #include "play/play.h"
 #include "world/game_data.h"
 #include "world/world_object.h"
+
+using kit::listCount;
+using kit::listed;
 
 class GameHarness : public ::testing::Test {
  protected:
@@ -31,16 +35,3 @@ class GameHarness : public ::testing::Test {
   // runs with its ship, camera, HUD and three rocks.
   void startGame();
 };
-
-// The objects on one of the game's lists, first to last.
-template <class T>
-std::vector<T*> listed(const qeListBase& head) {
-  std::vector<T*> out;
-  for (qeListBase* n = head.next; n->type != LIST_HEAD; n = n->next)
-    out.push_back(static_cast<T*>(n));
-  return out;
-}
-
-inline int listCount(const qeListBase& head) {
-  return static_cast<int>(listed<qeListBase>(head).size());
-}

@@ -27,8 +27,8 @@ class HudPicture : public GameHarness {
     gameData.ship->invulnerableTime = on ? 2.0f : -1.0f;
   }
 
-  Picture frame() {
-    Picture pic;
+  FramePicture frame() {
+    FramePicture pic;
     readNextFrame(&pic);
     runFrames(1);
     return pic;
@@ -58,7 +58,7 @@ TEST_P(HudNumbersShown, EachNumberRightOfItsLabel) {
   gameData.score = c.score;
   gameData.wave = c.wave;
   gameData.lives = c.lives;
-  Picture pic = frame();
+  FramePicture pic = frame();
   ASSERT_EQ(pic.w, 400);
   ASSERT_EQ(pic.h, 300);
   EXPECT_EQ(numberAt(pic, 0.16f, 0), c.scoreCells);
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Values, HudNumbersShown, ::testing::ValuesIn(hudNumbers
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HudPicture, LabelsUprightInTheTopBand) {
-  Picture pic = frame();
+  FramePicture pic = frame();
   struct {
     const char* name;
     float x;
@@ -89,7 +89,7 @@ TEST_F(HudPicture, LabelsUprightInTheTopBand) {
 TEST_F(HudPicture, FrameMasksEverythingOutsideTheField) {
   // Copies of the rock (at x = 12 and z = 12) and of the ship lie in the side and bottom bands.
   placeRock(-9.5f, 9.5f, 0);
-  Picture pic = frame();
+  FramePicture pic = frame();
   const float m = 0.01f;  // stay clear of the bands' inner edges, where the field's outline runs
   EXPECT_EQ(pic.litPixels(0, 0.065f + m, 0.174f - m, 1), 0) << "left band";
   EXPECT_EQ(pic.litPixels(0.826f + m, 0.065f + m, 1, 1), 0) << "right band";
@@ -108,7 +108,7 @@ TEST_F(HudPicture, ShieldNoticeShowsExactlyWhileShielded) {
   for (bool on : {true, false, true}) {
     SCOPED_TRACE(on ? "shielded" : "not shielded");
     shield(on);
-    Picture pic = frame();
+    FramePicture pic = frame();
     // Half-transparent over the black field: source alpha over one minus source alpha.
     Rgba half = quadrantColour(4, TOP_LEFT);
     half = {uint8_t(half.r / 2), uint8_t(half.g / 2), uint8_t(half.b / 2), 255};
@@ -124,13 +124,10 @@ TEST_F(HudPicture, ShieldNoticeShowsExactlyWhileShielded) {
 
 TEST_F(HudPicture, MissingImageLeavesAWhiteQuad) {
   // A registered name whose file is broken cannot be bound; the quad is drawn untextured.
-  std::string broken = scratchPath("broken.tga");
-  if (FILE* f = std::fopen(broken.c_str(), "wb")) {
-    std::fputs("not a picture", f);
-    std::fclose(f);
-  }
+  const std::string text = "not a picture";
+  std::string broken = kit::writeScratchFile("broken.tga", kit::Bytes(text.begin(), text.end()));
   ASSERT_GE(qeImgNew("wave", 0, broken.c_str()), 0);
-  Picture pic = frame();
+  FramePicture pic = frame();
   EXPECT_PRED2(sameColour, pic.at(0.39f, 0.01f), (Rgba{255, 255, 255, 255}));
   EXPECT_PRED2(sameColour, pic.at(0.47f, 0.03f), (Rgba{255, 255, 255, 255}));
   EXPECT_EQ(numberAt(pic, 0.51f, 0), (std::vector<ShownCell>{{0, 0}, {0, 0}, {0, 0}}));

@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
-
 #include "harness.h"
-#include "scratch_files.h"
+#include "kit/files.h"
+#include "kit/pictures.h"
+#include "kit/wav_tga.h"
 #include "world/alien.h"
 #include "world/rock.h"
 #include "world/ship.h"
 #include "world/shot.h"
 
 namespace rules {
-
 
 // ---- the field -----------------------------------------------------------------------------
 
@@ -84,17 +84,7 @@ inline Shot* placeShot(float fx, float fz, float tx, float tz, bool byPlayer) {
 // decides where it plays), so that whether it plays can be seen on that mixer channel whatever
 // sound files the machine has.
 inline bool registerTone(const char* name, uint32_t flags) {
-  std::string path = scratchPath("tone.wav");
-  if (FILE* f = std::fopen(path.c_str(), "wb")) {
-    const uint32_t rate = 22050, samples = 2 * rate, bytes = samples * 2;
-    auto u32 = [f](uint32_t v) { std::fwrite(&v, 4, 1, f); };
-    auto u16 = [f](uint16_t v) { std::fwrite(&v, 2, 1, f); };
-    std::fwrite("RIFF", 1, 4, f); u32(36 + bytes); std::fwrite("WAVEfmt ", 1, 8, f);
-    u32(16); u16(1); u16(1); u32(rate); u32(rate * 2); u16(2); u16(16);
-    std::fwrite("data", 1, 4, f); u32(bytes);
-    for (uint32_t i = 0; i < samples; ++i) u16(uint16_t(int16_t(i % 50 < 25 ? 500 : -500)));
-    std::fclose(f);
-  }
+  std::string path = kit::writeScratchFile("tone.wav", kit::toneWav(2000, 22050, 500, 25));
   return qeSndNew(name, flags, 0, path.c_str()) >= 0;
 }
 
@@ -103,29 +93,12 @@ inline bool channelPlaying(int ch) { return Mix_Playing(ch) != 0; }
 
 // ---- pictures ------------------------------------------------------------------------------
 
-struct Rgba {
-  uint8_t r, g, b, a;
-};
+using kit::Rgba;
 
-// Writes an uncompressed 32-bit TGA with the usual bottom-up rows; pixel(x, y) is given with
-// y = 0 at the top of the picture.
+// Writes a test picture under the game's image name; its path.
 inline std::string writeTga(const std::string& name, int w, int h,
                             const std::function<Rgba(int, int)>& pixel) {
-  std::string path = scratchPath(name + ".tga");
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return path;
-  uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                        uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), 32, 8};
-  std::fwrite(header, 1, sizeof header, f);
-  for (int y = h - 1; y >= 0; --y) {
-    for (int x = 0; x < w; ++x) {
-      Rgba p = pixel(x, y);
-      uint8_t bgra[4] = {p.b, p.g, p.r, p.a};
-      std::fwrite(bgra, 1, 4, f);
-    }
-  }
-  std::fclose(f);
-  return path;
+  return kit::writeScratchFile(name + ".tga", kit::tgaRgba(w, h, pixel));
 }
 
 // The digit strip: 8 x 2 cells of 8 x 8 texels. Red tells the column, green the row, and blue
@@ -158,77 +131,42 @@ inline bool registerQuadrants(const char* name, int k, uint8_t alpha = 255) {
   return qeImgNew(name, 0, writeTga(name, 16, 16, texel).c_str()) >= 0;
 }
 
-// One frame's picture, rows from the top.
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<uint8_t> rgb;
-  GLint blendSrc = 0, blendDst = 0;  // the blend function the frame's drawing left in force
-
-  // The pixel under the overlay point (x, y): x right, y down, 0..1 across the window.
-  Rgba at(float x, float y) const {
-    int px = int(std::floor(x * w)), py = int(std::floor(y * h));
-    if (px < 0 || py < 0 || px >= w || py >= h) return {0, 0, 0, 0};
-    const uint8_t* p = &rgb[3 * (size_t(py) * w + px)];
-    return {p[0], p[1], p[2], 255};
-  }
-
-  // How many pixels wholly inside the overlay rectangle are not black.
-  int litPixels(float x0, float y0, float x1, float y1) const {
-    int lit = 0;
-    for (int py = int(std::ceil(y0 * h)); py + 1 <= int(std::floor(y1 * h)); ++py) {
-      for (int px = int(std::ceil(x0 * w)); px + 1 <= int(std::floor(x1 * w)); ++px) {
-        const uint8_t* p = &rgb[3 * (size_t(py) * w + px)];
-        lit += (p[0] | p[1] | p[2]) != 0;
-      }
-    }
-    return lit;
-  }
+// One frame's picture, and the blend function its drawing left in force.
+struct FramePicture : kit::Picture {
+  GLint blendSrc = 0, blendDst = 0;
 };
 
-inline Picture*& pendingPicture() {
-  static Picture* p = nullptr;
+inline FramePicture*& pendingPicture() {
+  static FramePicture* p = nullptr;
   return p;
 }
 
 // A frame function that runs after the game's and before the console, reads the picture once
 // and drops itself.
 inline int readPictureFn() {
-  Picture* pic = pendingPicture();
+  FramePicture* pic = pendingPicture();
   if (pic) {
-    GLint vp[4];
-    glGetIntegerv(GL_VIEWPORT, vp);
     glGetIntegerv(GL_BLEND_SRC, &pic->blendSrc);
     glGetIntegerv(GL_BLEND_DST, &pic->blendDst);
-    pic->w = vp[2];
-    pic->h = vp[3];
-    std::vector<uint8_t> up(size_t(pic->w) * pic->h * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(vp[0], vp[1], pic->w, pic->h, GL_RGB, GL_UNSIGNED_BYTE, up.data());
-    pic->rgb.resize(up.size());
-    size_t row = size_t(pic->w) * 3;
-    for (int y = 0; y < pic->h; ++y)
-      std::copy_n(&up[row * (pic->h - 1 - y)], row, &pic->rgb[row * y]);
+    pic->readViewport();
     pendingPicture() = nullptr;
   }
   return -1;
 }
 
 // Arms the read for the next frame that runs.
-inline void readNextFrame(Picture* pic) {
+inline void readNextFrame(FramePicture* pic) {
   pendingPicture() = pic;
   qeObjAddFnc(readPictureFn);
 }
 
-inline bool sameColour(Rgba a, Rgba b) {
+// Whether a pixel shows a colour, alpha aside.
+inline bool sameColour(kit::Rgb seen, Rgba want) {
   const int tolerance = 8;
-  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-         std::abs(a.b - b.b) <= tolerance;
+  return std::abs(seen.r - want.r) <= tolerance && std::abs(seen.g - want.g) <= tolerance &&
+         std::abs(seen.b - want.b) <= tolerance;
 }
-
-inline std::string str(Rgba c) {
-  return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
-}
-inline std::ostream& operator<<(std::ostream& o, const Rgba& c) { return o << str(c); }
+using kit::str;
 
 // The digit cell shown in the digit quad whose top-left is (x, y): column and row, or -1 when
 // the quad does not show an upright cell of the test strip. The quad is read a quarter of the
@@ -240,9 +178,9 @@ struct ShownCell {
 inline std::ostream& operator<<(std::ostream& o, const ShownCell& c) {
   return o << "(column " << c.column << ", row " << c.row << ")";
 }
-inline ShownCell cellAt(const Picture& pic, float x, float y, float lower = 0.03f) {
-  Rgba top = pic.at(x + 0.02f, y + 0.01f);
-  Rgba bottom = pic.at(x + 0.02f, y + lower);
+inline ShownCell cellAt(const kit::Picture& pic, float x, float y, float lower = 0.03f) {
+  kit::Rgb top = pic.at(x + 0.02f, y + 0.01f);
+  kit::Rgb bottom = pic.at(x + 0.02f, y + lower);
   int column = int(std::lround((top.r - 20) / 30.0));
   bool upright = top.b < 40 && bottom.b > 215 && std::abs(top.r - bottom.r) < 10;
   if (!upright || column < 0 || column > 7) return {-1, -1};
@@ -250,7 +188,7 @@ inline ShownCell cellAt(const Picture& pic, float x, float y, float lower = 0.03
 }
 
 // The three cells of a number drawn with its top-left at (x, y).
-inline std::vector<ShownCell> numberAt(const Picture& pic, float x, float y,
+inline std::vector<ShownCell> numberAt(const kit::Picture& pic, float x, float y,
                                        float lower = 0.03f) {
   return {cellAt(pic, x, y, lower), cellAt(pic, x + 0.04f, y, lower),
           cellAt(pic, x + 0.08f, y, lower)};

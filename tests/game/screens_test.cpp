@@ -20,8 +20,8 @@ class Screens : public GameHarness {
     ASSERT_TRUE(registerQuadrants("restart", RESTART));
   }
 
-  Picture frame() {
-    Picture pic;
+  FramePicture frame() {
+    FramePicture pic;
     readNextFrame(&pic);
     runFrames(1);
     return pic;
@@ -54,7 +54,7 @@ struct Seen {
   Quadrant q;
 };
 
-void expectSeen(const Picture& pic, const std::vector<Seen>& table) {
+void expectSeen(const FramePicture& pic, const std::vector<Seen>& table) {
   for (const Seen& s : table) {
     Rgba want = s.image ? quadrantColour(s.image, s.q) : Rgba{0, 0, 0, 255};
     EXPECT_PRED2(sameColour, pic.at(s.x, s.y), want)
@@ -63,7 +63,7 @@ void expectSeen(const Picture& pic, const std::vector<Seen>& table) {
 }
 
 TEST_F(Screens, TitleShowsLogoThenContinue) {
-  Picture pic = frame();
+  FramePicture pic = frame();
   expectSeen(pic, {
       {"logo", 0.445f, 0.44f, LOGO, TOP_LEFT},
       {"logo", 0.565f, 0.44f, LOGO, TOP_RIGHT},
@@ -82,7 +82,7 @@ TEST_F(Screens, TitleShowsLogoThenContinue) {
 
 TEST_F(Screens, GameOverShowsTheFinalScoreBetweenItsImages) {
   toGameOver(1057);
-  Picture pic = frame();
+  FramePicture pic = frame();
   expectSeen(pic, {
       {"gameover", 0.445f, 0.44f, GAMEOVER, TOP_LEFT},
       {"gameover", 0.565f, 0.44f, GAMEOVER, TOP_RIGHT},

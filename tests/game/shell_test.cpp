@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "harness.h"
+#include "kit/assets.h"
+#include "kit/files.h"
+#include "kit/wav_tga.h"
 #include "shell/shell.h"
 #include "window_probe.h"
 
@@ -16,49 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kSoundFiles[][2] = {
-    {"hit", "fail.wav"}, {"fire", "fire.wav"}, {"tune", "Driftmoor6ShortLoop.wav"},
-    {"lose", "vic.wav"}, {"wave", "hpup.wav"}, {"boom", "hit.wav"}, {"ufo", "snd2.wav"},
-};
-const char* const kImageNames[] = {"num",      "score", "ship",     "wave",   "logo",
-                                   "gameover", "inv",   "continue", "restart"};
-
-void writeBytes(const fs::path& p, const std::vector<unsigned char>& bytes) {
-  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                           static_cast<std::streamsize>(bytes.size()));
-}
-
-// A short silent 16-bit mono PCM WAV.
-void writeWav(const fs::path& p) {
-  const unsigned samples = 64, data = samples * 2;
-  auto le32 = [](unsigned v) {
-    return std::vector<unsigned char>{static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                                      static_cast<unsigned char>(v >> 16),
-                                      static_cast<unsigned char>(v >> 24)};
-  };
-  std::vector<unsigned char> b = {'R', 'I', 'F', 'F'};
-  for (unsigned char c : le32(36 + data)) b.push_back(c);
-  for (char c : std::string("WAVEfmt ")) b.push_back(static_cast<unsigned char>(c));
-  for (unsigned char c : le32(16)) b.push_back(c);
-  const unsigned char fmt[] = {1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x44, 0xac, 0, 0, 2, 0, 16, 0};
-  b.insert(b.end(), fmt, fmt + sizeof fmt);
-  for (char c : std::string("data")) b.push_back(static_cast<unsigned char>(c));
-  for (unsigned char c : le32(data)) b.push_back(c);
-  b.resize(b.size() + data, 0);
-  writeBytes(p, b);
-}
-
-// A 1x1 uncompressed 32-bit TGA, top-left origin.
-void writeTga(const fs::path& p) {
-  std::vector<unsigned char> b(18, 0);
-  b[2] = 2;
-  b[12] = 1;
-  b[14] = 1;
-  b[16] = 32;
-  b[17] = 0x28;
-  b.insert(b.end(), {255, 255, 255, 255});
-  writeBytes(p, b);
-}
+// A short silent WAV, and a 1x1 white TGA with its top row first.
+const kit::Bytes kSilence = kit::toneWav(3, 22050, 0);
+const kit::Bytes kWhitePixel = kit::tgaFile({2, 1, 1, 32, 0x28}, {255, 255, 255, 255});
 
 bool slotsEmpty() {
   return !gameData.cam && !gameData.hud && !gameData.ship && !gameData.alien &&
@@ -75,9 +38,8 @@ class AssetLoading : public GameHarness {
   void SetUp() override {
     GameHarness::SetUp();
     saved_ = fs::current_path();
-    char pattern[] = "/tmp/game-assets-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = kit::scratchDir("assets");
+    ASSERT_FALSE(root_.empty());
     fs::create_directories(root_ / "run");
     fs::current_path(root_ / "run");
   }
@@ -93,15 +55,15 @@ class AssetLoading : public GameHarness {
   void writeAssets(const std::vector<std::string>& missing) {
     fs::create_directories(root_ / "assets/snd");
     fs::create_directories(root_ / "assets/img");
-    auto skip = [&](const std::string& f) {
+    auto skip = [&](const kit::AssetFile& a) {
       for (const std::string& m : missing)
-        if (m == f) return true;
+        if (m == a.file()) return true;
       return false;
     };
-    for (auto& s : kSoundFiles)
-      if (!skip(s[1])) writeWav(root_ / "assets/snd" / s[1]);
-    for (const char* i : kImageNames)
-      if (!skip(std::string(i) + ".tga")) writeTga(root_ / "assets/img" / (std::string(i) + ".tga"));
+    for (const kit::AssetFile& a : kit::kSounds)
+      if (!skip(a)) kit::writeFile((root_ / "assets" / a.path).string(), kSilence);
+    for (const kit::AssetFile& a : kit::kImages)
+      if (!skip(a)) kit::writeFile((root_ / "assets" / a.path).string(), kWhitePixel);
   }
   static std::string loadAndCapture() {
     testing::internal::CaptureStdout();
@@ -116,8 +78,10 @@ TEST_F(AssetLoading, NoAssetFolderReportsEveryFileInTableOrderAndStillRuns) {
   ASSERT_LT(qeFileResolve("../assets/img/num.tga", resolved, sizeof resolved), 0)
       << "an asset folder is reachable beside the test program: " << resolved;
   std::string expected;
-  for (auto& s : kSoundFiles) expected += std::string("** qeSndNew() ") + s[0] + " failed\n";
-  for (const char* i : kImageNames) expected += std::string("** qeImgNew() ") + i + " failed\n";
+  for (const kit::AssetFile& a : kit::kSounds)
+    expected += std::string("** qeSndNew() ") + a.name + " failed\n";
+  for (const kit::AssetFile& a : kit::kImages)
+    expected += std::string("** qeImgNew() ") + a.name + " failed\n";
   EXPECT_EQ(loadAndCapture(), expected);  // "stop all" needs no file and registers
   EXPECT_EQ(gameData.gameState, STATE_TITLE);
   EXPECT_TRUE(slotsEmpty());

@@ -10,10 +10,8 @@ namespace {
 
 std::vector<Shot*> playerShots() {
   std::vector<Shot*> out;
-  for (qeListBase* n = gameData.shotList.next; n->type != LIST_HEAD; n = n->next) {
-    Shot* s = static_cast<Shot*>(n);
+  for (Shot* s : listed<Shot>(gameData.shotList))
     if (s->byPlayer) out.push_back(s);
-  }
   return out;
 }
 

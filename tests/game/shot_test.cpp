@@ -88,8 +88,7 @@ TEST_F(ShotTest, LifeExpiresOnlyBelowZero) {
 // drops below zero.
 TEST_F(ShotTest, PlayerShotIsRemovedAfterThreeSeconds) {
   // Rocks parked off the shot's line so that nothing cuts its flight short.
-  for (qeListBase* n = gameData.rockList.next; n->type != LIST_HEAD; n = n->next) {
-    Rock* rock = static_cast<Rock*>(n);
+  for (Rock* rock : listed<Rock>(gameData.rockList)) {
     rock->pose.t.set(6, 0, 6);
     rock->velocity.set(0, 0, 0);
   }

@@ -1,28 +1,23 @@
 #include "window_probe.h"
 
-// The linker sends every call of the two engine functions here (tests/CMakeLists.txt); the
-// names are their C++ symbols with the linker's prefixes.
-extern "C" int __real__Z12qeWindowSizeii(int w, int h);
-extern "C" int __real__Z15qeGetWindowSizePfS_(float* w, float* h);
+#include "internal.h"
+#include "qe.h"
 
+// Every qeWindowSize call is seen, and qeGetWindowSize answered, through the engine's seams.
 namespace {
 
 std::vector<windowProbe::SizeCall> calls;
+bool asUser = false;  // a resize the test makes as the user would: not the game's call
 struct {
-  bool active = false;
   int result = 0;
   float w = 0, h = 0;
 } forced;
 
-}  // namespace
-
-extern "C" int __wrap__Z12qeWindowSizeii(int w, int h) {
-  calls.push_back({w, h});
-  return __real__Z12qeWindowSizeii(w, h);
+void sizeAsked(int w, int h) {
+  if (!asUser) calls.push_back({w, h});
 }
 
-extern "C" int __wrap__Z15qeGetWindowSizePfS_(float* w, float* h) {
-  if (!forced.active) return __real__Z15qeGetWindowSizePfS_(w, h);
+int forcedSize(float* w, float* h) {
   if (forced.result >= 0) {
     if (w) *w = forced.w;
     if (h) *h = forced.h;
@@ -30,13 +25,26 @@ extern "C" int __wrap__Z15qeGetWindowSizePfS_(float* w, float* h) {
   return forced.result;
 }
 
+// Watching from the start, as the game's own calls begin with the first test.
+[[maybe_unused]] const bool watching = (qei::seams.windowSizeAsked = sizeAsked, true);
+
+}  // namespace
+
 namespace windowProbe {
 
 std::vector<SizeCall>& sizeCalls() { return calls; }
 void clear() { calls.clear(); }
-int resizeAsUser(int w, int h) { return __real__Z12qeWindowSizeii(w, h); }
+int resizeAsUser(int w, int h) {
+  asUser = true;
+  int rc = qeWindowSize(w, h);
+  asUser = false;
+  return rc;
+}
 
-ForcedSize::ForcedSize(int result, float w, float h) { forced = {true, result, w, h}; }
-ForcedSize::~ForcedSize() { forced.active = false; }
+ForcedSize::ForcedSize(int result, float w, float h) {
+  forced = {result, w, h};
+  qei::seams.windowSizeRead = forcedSize;
+}
+ForcedSize::~ForcedSize() { qei::seams.windowSizeRead = nullptr; }
 
 }  // namespace windowProbe

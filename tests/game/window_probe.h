@@ -1,5 +1,5 @@
 // Watches the game's calls of qeWindowSize, and can make qeGetWindowSize report what a test
-// chooses (no window yet, a minimised window). Both engine calls are wrapped at link time.
+// chooses (no window yet, a minimised window).
 #pragma once
 
 #include <vector>

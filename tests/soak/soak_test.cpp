@@ -14,6 +14,9 @@
 #include <string>
 
 #include "engine/binding.h"
+#include "kit/engine_session.h"
+#include "kit/files.h"
+#include "kit/lists.h"
 #include "play/play.h"
 #include "shell/shell.h"
 #include "world/game_data.h"
@@ -89,13 +92,9 @@ long envLong(const char* name, long fallback) {
 }
 
 // Nodes on a list, with every link checked both ways; -1 when the list is broken.
-int walk(qeListBase* head, int type) {
+int walk(const qeListBase& head, int type) {
   int n = 0;
-  for (qeListBase* node = head->next; node != head; node = node->next) {
-    if (node->type != type || node->next->prev != node || node->prev->next != node) return -1;
-    if (++n > 1000000) return -1;
-  }
-  return n;
+  return kit::listFault(head, type, "list", &n).empty() ? n : -1;
 }
 
 struct Bound {
@@ -116,19 +115,12 @@ TEST(Soak, RandomPlayStaysSoundAndBounded) {
   const long drawEvery = std::max(1L, envLong("GAME_SOAK_DRAW_EVERY", 8));
   BotRandom bot{static_cast<uint64_t>(envLong("GAME_SOAK_SEED", 20261218))};
 
-  // The asset paths are "../assets/...": run one level under the repository, as the program does.
-  if (const char* source = std::getenv("GAME_SOURCE_DIR")) {
-    std::string folder = std::string(source) + "/tests";
-    ASSERT_EQ(chdir(folder.c_str()), 0) << folder;
-  }
-  static char name[] = "soak_tests";
-  static char* argv[] = {name, nullptr};
-  QeOptions options;
-  options.windowWidth = 160;  // small and hidden: the software renderer stays cheap
-  options.windowHeight = 120;
-  options.hidden = true;
-  options.readSettings = false;
-  ASSERT_EQ(qeStartup(options, 1, argv), 0) << "the engine did not start (no display?)";
+  ASSERT_TRUE(kit::runBesideAssets(kit::sourceDir(), "tests"));
+  kit::EngineWindow window;
+  window.width = 160;  // small and hidden: the software renderer stays cheap
+  window.height = 120;
+  window.program = "soak_tests";
+  ASSERT_EQ(kit::startEngine(window), 0) << "the engine did not start (no display?)";
   ASSERT_GT(qeObjAddFnc(timedGameFrame), 0);
   qeTimeSetFixedStep(1.0f / 60.0f);
   loadAssets();
@@ -168,8 +160,8 @@ TEST(Soak, RandomPlayStaysSoundAndBounded) {
     if (state == STATE_TITLE && lastState == STATE_PLAY) stops++;
     lastState = state;
 
-    int rocks = walk(&gameData.rockList, LIST_ROCK);
-    int shots = walk(&gameData.shotList, LIST_SHOT);
+    int rocks = walk(gameData.rockList, LIST_ROCK);
+    int shots = walk(gameData.shotList, LIST_SHOT);
     ASSERT_GE(rocks, 0) << "rockList broken in frame " << f;
     ASSERT_GE(shots, 0) << "shotList broken in frame " << f;
     size_t slots = (gameData.cam != nullptr) + (gameData.hud != nullptr) +

@@ -6,27 +6,19 @@
 
 #include <cstdint>
 
-#include "e2e/run_game.h"
+#include "kit/assets.h"
+#include "kit/files.h"
+#include "kit/game_run.h"
+#include "kit/pictures.h"
+#include "kit/screen_layout.h"
+#include "kit/wav_tga.h"
+#include "qe.h"
 
 namespace {
 
-using namespace e2e;
+using namespace kit;
 
-struct Asset {
-  const char* name;  // the name the game registers it under
-  const char* file;  // under the asset folder
-};
-
-// In the order the game registers them.
-const Asset sounds[] = {{"hit", "snd/fail.wav"},  {"fire", "snd/fire.wav"},
-                        {"tune", "snd/Driftmoor6ShortLoop.wav"}, {"lose", "snd/vic.wav"},
-                        {"wave", "snd/hpup.wav"}, {"boom", "snd/hit.wav"},
-                        {"ufo", "snd/snd2.wav"}};
-const Asset images[] = {{"num", "img/num.tga"},           {"score", "img/score.tga"},
-                        {"ship", "img/ship.tga"},         {"wave", "img/wave.tga"},
-                        {"logo", "img/logo.tga"},         {"gameover", "img/gameover.tga"},
-                        {"inv", "img/inv.tga"},           {"continue", "img/continue.tga"},
-                        {"restart", "img/restart.tga"}};
+using Asset = AssetFile;
 
 bool isRegistrationLine(const std::string& line) {
   return line.rfind("** qeSndNew() ", 0) == 0 || line.rfind("** qeImgNew() ", 0) == 0;
@@ -40,8 +32,8 @@ struct ProgramTree : ScratchTree {
 
 std::string copyAssets(const std::string& root) {
   for (const char* sub : {"/assets", "/assets/snd", "/assets/img"}) mkdir((root + sub).c_str(), 0755);
-  for (const Asset& a : sounds) copyFile(sourceDir() + "/assets/" + a.file, root + "/assets/" + a.file);
-  for (const Asset& a : images) copyFile(sourceDir() + "/assets/" + a.file, root + "/assets/" + a.file);
+  for (const auto* list : {&kSounds, &kImages})
+    for (const Asset& a : *list) copyFile(sourceDir() + "/assets/" + a.path, root + "/assets/" + a.path);
   return root + "/assets";
 }
 
@@ -50,7 +42,7 @@ TEST(MissingAssets, EveryFileIsNamedInTableOrderAndTheGamePlaysWithPlainQuads) {
   const std::string& root = tree.root;
   ASSERT_TRUE(copyFile(gameBinary(), root + "/bin/game"));
   Keys keys;
-  keys.tap(5, SPACE).tap(12, SPACE);
+  keys.tap(5, QE_BTN_SPACE).tap(12, QE_BTN_SPACE);
   ASSERT_TRUE(writeFile(root + "/keys.txt", keys.text));
   Launch l = scripted(30);
   l.binary = root + "/bin/game";
@@ -61,8 +53,8 @@ TEST(MissingAssets, EveryFileIsNamedInTableOrderAndTheGamePlaysWithPlainQuads) {
   ASSERT_EQ(r.status, 0) << describe(r);
 
   std::vector<std::string> expected, said;
-  for (const Asset& a : sounds) expected.push_back(std::string("** qeSndNew() ") + a.name + " failed");
-  for (const Asset& a : images) expected.push_back(std::string("** qeImgNew() ") + a.name + " failed");
+  for (const Asset& a : kSounds) expected.push_back(std::string("** qeSndNew() ") + a.name + " failed");
+  for (const Asset& a : kImages) expected.push_back(std::string("** qeImgNew() ") + a.name + " failed");
   for (const std::string& line : lines(r.out))
     if (isRegistrationLine(line)) said.push_back(line);
   EXPECT_EQ(said, expected) << r.out;
@@ -71,19 +63,19 @@ TEST(MissingAssets, EveryFileIsNamedInTableOrderAndTheGamePlaysWithPlainQuads) {
   Picture title, play;
   ASSERT_TRUE(title.load(root + "/title.png"));
   ASSERT_TRUE(play.load(root + "/play.png"));
-  EXPECT_EQ(closestImage(title, {0.385f, 0.425f, 0.625f, 0.54f}, {"logo", "continue"}), "white");
-  EXPECT_EQ(closestImage(play, {0, 0, 0.16f, 0.04f}, {"score"}), "white");
-  EXPECT_EQ(closestImage(play, {0.16f, 0, 0.28f, 0.04f}, {"num"}), "white");
-  EXPECT_EQ(closestImage(play, {0.7f, 0, 0.98f, 0.04f}, {"ship", "num"}), "white");
+  const Box titlePictures{layout::logo.x0, layout::logo.y0, layout::continueImg.x1,
+                          layout::continueImg.y1};
+  const Box shipsPair{layout::hudShips.x0, 0, layout::hudShipsNumber.x1, layout::hudShips.y1};
+  EXPECT_EQ(closestImage(title, titlePictures, {"logo", "continue"}), "white");
+  EXPECT_EQ(closestImage(play, layout::hudScore, {"score"}), "white");
+  EXPECT_EQ(closestImage(play, layout::hudScoreNumber, {"num"}), "white");
+  EXPECT_EQ(closestImage(play, shipsPair, {"ship", "num"}), "white");
   EXPECT_GT(countIn(play, {0.3f, 0.062f, 0.7f, 0.075f}, white), 0) << "the field's outline";
   EXPECT_GT(countIn(play, {0.48f, 0.30f, 0.52f, 0.53f}, red), 0) << "the ship and its shot";
 }
 
 // Ways to spoil a file, each from the good file's bytes.
 enum class Spoil { Garbage, Truncated, Empty, HugeHeader };
-
-std::string le16(unsigned v) { return {char(v & 0xff), char(v >> 8 & 0xff)}; }
-std::string le32(uint32_t v) { return le16(v & 0xffff) + le16(v >> 16); }
 
 std::string spoiled(const std::string& good, Spoil how, bool image) {
   switch (how) {
@@ -101,15 +93,14 @@ std::string spoiled(const std::string& good, Spoil how, bool image) {
     case Spoil::Truncated: return good.substr(0, good.size() / 2);
     case Spoil::Empty: return std::string();
     case Spoil::HugeHeader:
-      if (image) {
-        // Uncompressed true colour, 65535 by 65535 pixels of 32 bits, and a few bytes of them.
-        std::string h = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-        return h + le16(65535) + le16(65535) + char(32) + char(8) + std::string(64, '\x7f');
-      }
-      // 65535 channels at 4 billion samples a second, and 4 GB of samples to follow.
-      return "RIFF" + le32(0xfffffff0u) + "WAVEfmt " + le32(16) + le16(1) + le16(65535) +
-             le32(0xffffffffu) + le32(0xffffffffu) + le16(65535) + le16(16) + "data" +
-             le32(0xffffffc0u) + std::string(64, '\x7f');
+      const Bytes some(64, 0x7f);
+      // Uncompressed true colour, 65535 by 65535 pixels of 32 bits, and a few bytes of them;
+      // or 65535 channels at 4 billion samples a second, and 4 GB of samples to follow.
+      const Bytes b = image ? tgaFile({2, 65535, 65535, 32, 8}, some)
+                            : wavBytes({0xfffffff0u, 1, 65535, 0xffffffffu, 0xffffffffu, 65535, 16,
+                                        0xffffffc0u},
+                                       some);
+      return std::string(b.begin(), b.end());
   }
   return good;
 }
@@ -127,9 +118,9 @@ Keys reachFor(const std::string& image, int& frames) {
   Keys keys;
   frames = 40;
   if (image == "logo" || image == "continue") return keys;
-  keys.tap(5, SPACE).tap(15, SPACE);
+  keys.tap(5, QE_BTN_SPACE).tap(15, QE_BTN_SPACE);
   if (image == "inv" || image == "gameover" || image == "restart") {
-    keys.down(20, UP);
+    keys.down(20, QE_BTN_UP);
     frames = image == "inv" ? 800 : 1400;
   }
   return keys;
@@ -144,10 +135,10 @@ TEST_P(SpoiledAsset, IsNamedAndTheGameRunsOnWithoutCrashOrLeak) {
   ProgramTree tree("spoiled");
   const std::string& root = tree.root;
   std::string assets = copyAssets(root);
-  std::string path = assets + "/" + c.asset.file;
+  std::string path = assets + "/" + c.asset.path;
   ASSERT_TRUE(writeFile(path, spoiled(readFile(path), c.how, c.image)));
   int frames = 0;
-  Keys keys = c.image ? reachFor(c.asset.name, frames) : Keys().tap(5, SPACE).tap(15, SPACE);
+  Keys keys = c.image ? reachFor(c.asset.name, frames) : Keys().tap(5, QE_BTN_SPACE).tap(15, QE_BTN_SPACE);
   if (!c.image) frames = 40;
   ASSERT_TRUE(writeFile(root + "/keys.txt", keys.text));
   Launch l = scripted(frames);
@@ -168,7 +159,7 @@ TEST_P(SpoiledAsset, IsNamedAndTheGameRunsOnWithoutCrashOrLeak) {
   ASSERT_EQ(named.size(), 1u) << r.out;
   EXPECT_EQ(named[0].rfind(says, 0), 0u) << named[0];
   if (c.image) {
-    EXPECT_NE(named[0].find(c.asset.file), std::string::npos) << named[0];
+    EXPECT_NE(named[0].find(c.asset.path), std::string::npos) << named[0];
   }
 }
 
@@ -179,8 +170,8 @@ std::vector<SpoiledCase> spoiledCases() {
                                                 {Spoil::HugeHeader, "HugeHeader"}};
   std::vector<SpoiledCase> cases;
   for (const auto& [how, word] : ways) {
-    for (const Asset& a : sounds) cases.push_back({std::string("Sound_") + a.name + "_" + word, a, false, how});
-    for (const Asset& a : images) cases.push_back({std::string("Image_") + a.name + "_" + word, a, true, how});
+    for (const Asset& a : kSounds) cases.push_back({std::string("Sound_") + a.name + "_" + word, a, false, how});
+    for (const Asset& a : kImages) cases.push_back({std::string("Image_") + a.name + "_" + word, a, true, how});
   }
   return cases;
 }

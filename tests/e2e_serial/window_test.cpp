@@ -1,14 +1,17 @@
 // The real window driven from outside as the desktop would: key events from the X server
-// start a game and fire, and a size forced on the window is brought back to 4:3.
+// start a game and fire, and a size forced on the window is brought back to 4:3. Runs alone
+// (tests/e2e_serial): it sends keys and sizes windows from outside.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include "e2e/run_game.h"
+#include "kit/files.h"
+#include "kit/game_run.h"
+#include "kit/pictures.h"
+#include "kit/screen_layout.h"
+#include "kit/x_windows.h"
 
 namespace {
 
-using namespace e2e;
+using namespace kit;
 
 // The games here run with a fixed step: such a game never pauses when another window takes
 // the keyboard, as windows of tests running beside this one do.
@@ -18,23 +21,19 @@ using namespace e2e;
 // that far, and the next snapshot shows what it did.
 TEST(RealKeys, SpaceFromTheServerStartsAGameAndFiresAndEscapeEndsIt) {
   ScratchTree tree("xkeys");
-  auto snap = [&](int f) { return tree.root + "/" + std::to_string(f) + ".png"; };
   // A snapshot every few frames is the test's clock: a key is held down until two more have
   // been drawn, so some frame surely reads it held (the game reads the keys held at its
   // frame), as a finger would hold it.
-  constexpr int FIRST = 20, EVERY = 4, LAST = 400, SAFETY = 3000;
+  constexpr int SAFETY = 3000;
+  const SnapshotClock clock{tree.root, 20, 4, 400};
+  const int FIRST = clock.first, EVERY = clock.every, LAST = clock.last;
+  auto snap = [&](int f) { return clock.path(f); };
+  auto latest = [&] { return clock.latest(); };
   Launch l = scripted(SAFETY);
-  std::string& snaps = l.env["QE_SNAPSHOT"];
-  for (int f = FIRST; f <= LAST; f += EVERY) snaps += std::to_string(f) + ":" + snap(f) + ",";
-  snaps += std::to_string(SAFETY) + ":" + snap(SAFETY);
+  l.env["QE_SNAPSHOT"] = clock.setting() + "," + std::to_string(SAFETY) + ":" + snap(SAFETY);
   Game game(l);
   std::string window = windowOf(game);
   ASSERT_FALSE(window.empty()) << describe(game.wait());
-  auto latest = [&] {
-    int f = FIRST - EVERY;
-    while (f + EVERY <= LAST && exists(snap(f + EVERY))) f += EVERY;
-    return f;
-  };
   auto drawn = [&](int f) { return f <= LAST && waitFor(game, [&] { return exists(snap(f)); }); };
   // The latest snapshot once the key is up; the key was read as held by then.
   auto press = [&](const char* name) {
@@ -61,8 +60,8 @@ TEST(RealKeys, SpaceFromTheServerStartsAGameAndFiresAndEscapeEndsIt) {
 
   Picture title, play;
   ASSERT_TRUE(title.load(snap(FIRST)) && play.load(snap(beforeFire)));
-  EXPECT_EQ(readNumber(title, 0.86f, 0), -1) << "no game before the key";
-  EXPECT_EQ(readNumber(play, 0.86f, 0), 3) << "a game in play at frame " << beforeFire;
+  EXPECT_EQ(readNumber(title, layout::hudShipsNumber), -1) << "no game before the key";
+  EXPECT_EQ(readNumber(play, layout::hudShipsNumber), 3) << "a game in play at frame " << beforeFire;
   // The shot flies straight up from the ship's nose, and past the top edge it comes in at the
   // bottom: in the ship's column, away from the ship, wherever the key's timing put it.
   auto shotRed = [](const Picture& p) {

@@ -1,12 +1,17 @@
 // A real-time session recorded and played back: the same frames, pixel for pixel.
+#include <gtest/gtest.h>
+
 #include <set>
 #include <sstream>
 
-#include "run_game.h"
+#include "kit/files.h"
+#include "kit/game_run.h"
+#include "kit/pictures.h"
+#include "qe.h"
 
 namespace {
 
-using namespace e2e;
+using namespace kit;
 
 // A display of the test's own: a real-time run pauses when its window loses the keyboard, and
 // on a shared display the windows of tests running beside it take it away.
@@ -58,19 +63,15 @@ class PrivateDisplay {
 // Start a game, thrust while turning, fire a few shots: enough for every frame to differ.
 std::string playKeys() {
   Keys k;
-  k.tap(10, SPACE).down(30, UP).down(40, LEFT).tap(50, SPACE).up(70, LEFT).tap(80, SPACE);
-  k.down(90, RIGHT).up(110, UP).up(115, RIGHT).tap(120, SPACE);
+  k.tap(10, QE_BTN_SPACE).down(30, QE_BTN_UP).down(40, QE_BTN_LEFT).tap(50, QE_BTN_SPACE).up(70, QE_BTN_LEFT).tap(80, QE_BTN_SPACE);
+  k.down(90, QE_BTN_RIGHT).up(110, QE_BTN_UP).up(115, QE_BTN_RIGHT).tap(120, QE_BTN_SPACE);
   return k.text;
 }
 
-const char* const kFrames[] = {"45", "100", "140"};
+const std::vector<int> kFrames = {45, 100, 140};
 
 std::string snapshots(const std::string& dir, const std::string& tag) {
-  std::string list;
-  for (const char* f : kFrames) {
-    list += std::string(list.empty() ? "" : ",") + f + ":" + dir + "/" + tag + f + ".png";
-  }
-  return list;
+  return snapshotList(kFrames, [&](int f) { return dir + "/" + tag + std::to_string(f) + ".png"; });
 }
 
 TEST(RecordAndReplay, ARealTimeSessionReplaysToTheSamePictures) {
@@ -113,8 +114,9 @@ TEST(RecordAndReplay, ARealTimeSessionReplaysToTheSamePictures) {
               {"QE_SNAPSHOT", snapshots(dir, "replay")}};
   r = run(play);
   ASSERT_EQ(r.status, 0) << describe(r);
-  for (const char* f : kFrames) {
-    EXPECT_TRUE(samePixels(dir + "/live" + f + ".png", dir + "/replay" + f + ".png"))
+  for (int f : kFrames) {
+    std::string n = std::to_string(f);
+    EXPECT_TRUE(samePixels(dir + "/live" + n + ".png", dir + "/replay" + n + ".png"))
         << "frame " << f;
   }
 

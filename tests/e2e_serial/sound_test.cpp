@@ -2,18 +2,20 @@
 // (16-bit little-endian stereo at 44100 Hz) to a file as the sound device would play it, in
 // real time. The runs take exact steps (a game that does not is paused whenever a window of a
 // test running beside it takes the keyboard), so frames and samples keep no fixed pace: the
-// checks ask what is heard and in what order, each beside a run without the key.
-// And a machine without a sound device runs the game silently.
+// checks ask what is heard and in what order, each beside a run without the key. Runs alone
+// (tests/e2e_serial): the disk driver keeps real time, so no load may stretch it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdint>
 
-#include "e2e/run_game.h"
+#include "kit/files.h"
+#include "kit/game_run.h"
+#include "qe.h"
 
 namespace {
 
-using namespace e2e;
+using namespace kit;
 
 constexpr int RATE = 44100;
 
@@ -72,7 +74,7 @@ std::string describe(const std::vector<std::pair<size_t, size_t>>& heard) {
 TEST(SoundOutput, TitleIsSilentAndTheTuneStartsWithTheGame) {
   ScratchTree tree("tune");
   EXPECT_TRUE(stretches(listen(tree.root, Keys(), 120)).empty()) << "the title is not silent";
-  auto heard = stretches(listen(tree.root, Keys().tap(30, SPACE), 120));
+  auto heard = stretches(listen(tree.root, Keys().tap(30, QE_BTN_SPACE), 120));
   ASSERT_FALSE(heard.empty()) << "no tune";
   EXPECT_GT(heard[0].first, 0u) << "sound from the first sample";
 }
@@ -89,10 +91,10 @@ TEST(SoundOutput, ShotIsHeardAfterItsPressWithSilenceBefore) {
   ASSERT_TRUE(copyFile(gameBinary(), root + "/bin/game"));
   constexpr int FRAMES = 280;  // play from frame 10: under 300 frames of five seconds
 
-  auto quiet = stretches(listen(root, Keys().tap(10, SPACE), FRAMES, root + "/bin/game"));
+  auto quiet = stretches(listen(root, Keys().tap(10, QE_BTN_SPACE), FRAMES, root + "/bin/game"));
   EXPECT_TRUE(quiet.empty()) << "without a shot: " << describe(quiet);
 
-  auto heard = stretches(listen(root, Keys().tap(10, SPACE).tap(40, SPACE), FRAMES, root + "/bin/game"));
+  auto heard = stretches(listen(root, Keys().tap(10, QE_BTN_SPACE).tap(40, QE_BTN_SPACE), FRAMES, root + "/bin/game"));
   // The file's own length: its data chunk, mono 16-bit at the mixer's rate.
   size_t data = fire.find("data");
   ASSERT_NE(data, std::string::npos);
@@ -101,26 +103,5 @@ TEST(SoundOutput, ShotIsHeardAfterItsPressWithSilenceBefore) {
   EXPECT_GT(heard[0].first, 0u) << "sound from the first sample";
   EXPECT_NEAR(seconds(heard[0].second - heard[0].first), fireLength, 0.03) << describe(heard);
 }
-
-// No sound device, or a driver that does not exist: the game plays on in silence.
-class NoSoundDevice : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(NoSoundDevice, GamePlaysSilentlyAndEndsWell) {
-  ScratchTree tree("nosound");
-  const std::string& dir = tree.root;
-  writeFile(dir + "/keys.txt", Keys().tap(2, SPACE).tap(10, SPACE).text);
-  Launch l = scripted(30);
-  l.env["SDL_AUDIODRIVER"] = GetParam();
-  l.env["QE_INPUT"] = dir + "/keys.txt";
-  l.env["QE_SNAPSHOT"] = "30:" + dir + "/play.png";
-  Result r = run(l);
-  EXPECT_EQ(r.status, 0) << describe(r);
-  Picture play;
-  ASSERT_TRUE(play.load(dir + "/play.png"));
-  EXPECT_EQ(readNumber(play, 0.86f, 0), 3) << "the game is in play";
-  EXPECT_GT(countIn(play, {0.48f, 0.30f, 0.52f, 0.46f}, red), 0) << "a shot flies";
-}
-
-INSTANTIATE_TEST_SUITE_P(Drivers, NoSoundDevice, ::testing::Values("alsa", "nosuchdriver"));
 
 }  // namespace

@@ -3,11 +3,16 @@
 // played to the game-over screen.
 #include <gtest/gtest.h>
 
-#include "e2e/run_game.h"
+#include "kit/files.h"
+#include "kit/game_run.h"
+#include "kit/pictures.h"
+#include "kit/screen_layout.h"
+#include "qe.h"
 
 namespace {
 
-using namespace e2e;
+using namespace kit;
+using namespace kit::layout;
 
 const std::vector<std::string> largeImages = {"logo", "continue", "gameover", "restart", "inv"};
 const std::vector<std::string> smallImages = {"score", "wave", "ship"};
@@ -16,33 +21,16 @@ const std::vector<std::string> smallImages = {"score", "wave", "ship"};
 const Box outlineTop{0.3f, 0.062f, 0.7f, 0.075f}, outlineBottom{0.3f, 0.925f, 0.7f, 0.938f};
 const Box outlineLeft{0.170f, 0.3f, 0.182f, 0.7f}, outlineRight{0.818f, 0.3f, 0.830f, 0.7f};
 
-// The frame's bands, and the heads-up label-and-number pairs that sit on the top one.
-const Box bandTop{0, 0, 1, 0.065f}, bandLeft{0, 0.065f, 0.174f, 0.935f},
-          bandRight{0.826f, 0.065f, 1, 0.935f},
-          bandBottom{0, 0.935f, 1, 1};
-const Box hudPairs[] = {{0, 0, 0.28f, 0.04f}, {0.35f, 0, 0.63f, 0.04f}, {0.7f, 0, 0.98f, 0.04f}};
+// The heads-up label-and-number pairs that sit on the frame's top band.
+const Box hudPairs[] = {{hudScore.x0, 0, hudScoreNumber.x1, kDigit},
+                        {hudWave.x0, 0, hudWaveNumber.x1, kDigit},
+                        {hudShips.x0, 0, hudShipsNumber.x1, kDigit}};
 
 bool outlined(const Picture& p, Box edge) { return countIn(p, edge, white) > 0; }
 
 int litOutside(const Picture& p, Box area, const std::vector<Box>& allowed) {
-  int n = 0;
-  for (int y = 0; y < p.h; ++y) {
-    for (int x = 0; x < p.w; ++x) {
-      float ox = (x + 0.5f) / p.w, oy = (y + 0.5f) / p.h;
-      auto inside = [&](Box b) { return ox >= b.x0 && ox < b.x1 && oy >= b.y0 && oy < b.y1; };
-      if (!inside(area) || !lit(p.at(x, y))) continue;
-      bool ok = false;
-      for (Box b : allowed) ok = ok || inside(b);
-      if (!ok) ++n;
-    }
-  }
-  return n;
+  return countOutside(p, area, allowed, lit);
 }
-
-// The screens' pictures.
-const Box logo{0.385f, 0.425f, 0.625f, 0.485f}, continueImg{0.385f, 0.48f, 0.625f, 0.54f};
-const Box gameover{0.385f, 0.425f, 0.625f, 0.485f}, scoreLabel{0.36f, 0.47f, 0.52f, 0.51f};
-const Box restart{0.385f, 0.5f, 0.625f, 0.56f};
 
 // The title: both pictures where the layout puts them ("continue" lies over the last rows of
 // "logo"), and nothing lit anywhere else.
@@ -60,9 +48,7 @@ class Session {
     writeFile(dir_ + "/keys.txt", keys.text);
     Launch l = scripted(frames);
     l.env["QE_INPUT"] = dir_ + "/keys.txt";
-    std::string snaps;
-    for (int f : shots) snaps += (snaps.empty() ? "" : ",") + std::to_string(f) + ":" + path(f);
-    l.env["QE_SNAPSHOT"] = snaps;
+    l.env["QE_SNAPSHOT"] = snapshotList(shots, [this](int f) { return path(f); });
     result = run(l);
     for (int f : shots) pictures[f].load(path(f));
   }
@@ -89,7 +75,7 @@ class Opening : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     Keys keys;
-    keys.tap(2, SPACE).tap(10, SPACE).tap(25, KEY0).tap(40, KEY0).tap(60, KEY1);
+    keys.tap(2, QE_BTN_SPACE).tap(10, QE_BTN_SPACE).tap(25, QE_BTN_KEY0).tap(40, QE_BTN_KEY0).tap(60, QE_BTN_KEY1);
     session_ = new Session("opening", keys, AFTER_KEY1,
                            {TITLE, BEFORE_FIRE, AFTER_FIRE, CAMERA_OFF, CAMERA_ON, AFTER_KEY1});
   }
@@ -117,12 +103,12 @@ TEST_F(Opening, PlayShowsTheWhiteOutlineInsideAnAllBlackFrame) {
 
 TEST_F(Opening, HudShowsLabelsAndThreeDigitScoreWaveAndShips) {
   const Picture& p = at(BEFORE_FIRE);
-  EXPECT_EQ(closestImage(p, {0, 0, 0.16f, 0.04f}, smallImages), "score");
-  EXPECT_EQ(closestImage(p, {0.35f, 0, 0.51f, 0.04f}, smallImages), "wave");
-  EXPECT_EQ(closestImage(p, {0.7f, 0, 0.86f, 0.04f}, smallImages), "ship");
-  EXPECT_EQ(readNumber(p, 0.16f, 0), 0);
-  EXPECT_EQ(readNumber(p, 0.51f, 0), 0);
-  EXPECT_EQ(readNumber(p, 0.86f, 0), 3);
+  EXPECT_EQ(closestImage(p, hudScore, smallImages), "score");
+  EXPECT_EQ(closestImage(p, hudWave, smallImages), "wave");
+  EXPECT_EQ(closestImage(p, hudShips, smallImages), "ship");
+  EXPECT_EQ(readNumber(p, hudScoreNumber), 0);
+  EXPECT_EQ(readNumber(p, hudWaveNumber), 0);
+  EXPECT_EQ(readNumber(p, hudShipsNumber), 3);
 }
 
 // The ship starts at the centre with its nose up the screen; a shot leaves the nose.
@@ -138,7 +124,7 @@ TEST_F(Opening, KeyZeroSwitchesTheGameCameraOffAndOn) {
   const Picture& off = at(CAMERA_OFF);
   EXPECT_FALSE(outlined(off, outlineTop) && outlined(off, outlineLeft) &&
                outlined(off, outlineRight) && outlined(off, outlineBottom));
-  EXPECT_EQ(readNumber(off, 0.86f, 0), 3) << "the heads-up display stays";
+  EXPECT_EQ(readNumber(off, hudShipsNumber), 3) << "the heads-up display stays";
   const Picture& on = at(CAMERA_ON);
   for (Box edge : {outlineTop, outlineBottom, outlineLeft, outlineRight})
     EXPECT_TRUE(outlined(on, edge)) << "edge at " << edge.x0 << "," << edge.y0;
@@ -154,9 +140,9 @@ constexpr int FRAMES = 2040, EVERY = 60, LATE_SPACE = 1950;
 
 TEST(GameOver, FourthLossShowsTheFinalScoreOfThePlay) {
   Keys keys;
-  keys.tap(2, SPACE).down(10, LEFT);
-  for (int f = 12; f < 600; f += 8) keys.tap(f, SPACE);
-  keys.up(600, LEFT).down(700, UP).tap(LATE_SPACE, SPACE);
+  keys.tap(2, QE_BTN_SPACE).down(10, QE_BTN_LEFT);
+  for (int f = 12; f < 600; f += 8) keys.tap(f, QE_BTN_SPACE);
+  keys.up(600, QE_BTN_LEFT).down(700, QE_BTN_UP).tap(LATE_SPACE, QE_BTN_SPACE);
   std::vector<int> frames;
   for (int f = EVERY; f <= FRAMES; f += EVERY) frames.push_back(f);
   Session s("gameover", keys, FRAMES, frames);
@@ -171,15 +157,15 @@ TEST(GameOver, FourthLossShowsTheFinalScoreOfThePlay) {
       // Each picture where nothing drawn later lies over it.
       EXPECT_EQ(closestImage(p, scoreLabel, {0.36f, 0.485f, 0.52f, 0.5f}, smallImages), "score");
       EXPECT_EQ(closestImage(p, restart, {0.385f, 0.51f, 0.625f, 0.56f}, largeImages), "restart");
-      EXPECT_EQ(readNumber(p, 0.52f, 0.47f), lastScore) << "frame " << f;
+      EXPECT_EQ(readNumber(p, finalScore), lastScore) << "frame " << f;
       EXPECT_EQ(ships, 0) << "the game ended with ships left";
       break;
     }
-    ASSERT_EQ(closestImage(p, {0, 0, 0.16f, 0.04f}, smallImages), "score") << "frame " << f;
-    int shown = readNumber(p, 0.86f, 0);
+    ASSERT_EQ(closestImage(p, hudScore, smallImages), "score") << "frame " << f;
+    int shown = readNumber(p, hudShipsNumber);
     EXPECT_LE(shown, ships) << "frame " << f;
     ships = shown;
-    lastScore = readNumber(p, 0.16f, 0);
+    lastScore = readNumber(p, hudScoreNumber);
   }
   ASSERT_GT(overAt, 0) << "no game over within " << FRAMES << " frames";
   ASSERT_LT(overAt, LATE_SPACE);
@@ -188,7 +174,7 @@ TEST(GameOver, FourthLossShowsTheFinalScoreOfThePlay) {
     if (f <= overAt) continue;
     EXPECT_EQ(closestImage(s.at(f), gameover, gameoverClip, largeImages), "gameover")
         << "frame " << f;
-    EXPECT_EQ(readNumber(s.at(f), 0.52f, 0.47f), lastScore) << "frame " << f;
+    EXPECT_EQ(readNumber(s.at(f), finalScore), lastScore) << "frame " << f;
   }
 }
 

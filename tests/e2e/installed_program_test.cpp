@@ -1,16 +1,14 @@
 // cmake --install puts a game together that runs from anywhere.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "run_game.h"
+#include "kit/files.h"
+#include "kit/game_run.h"
+#include "qe.h"
 
 namespace {
 
-using namespace e2e;
-
-bool isFile(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+using namespace kit;
 
 TEST(Install, TheInstalledGameFindsItsAssetsFromAnyFolder) {
   ScratchTree scratch("install");
@@ -30,7 +28,7 @@ TEST(Install, TheInstalledGameFindsItsAssetsFromAnyFolder) {
   ASSERT_EQ(mkdir(away.c_str(), 0755), 0);
 
   // A game started, so the play screen's images and sounds are all in use.
-  ASSERT_TRUE(writeFile(away + "/keys.txt", Keys().tap(5, SPACE).text));
+  ASSERT_TRUE(writeFile(away + "/keys.txt", Keys().tap(5, QE_BTN_SPACE).text));
   auto launch = [&](const std::string& binary, const std::string& snap) {
     Launch l = scripted(40);
     l.binary = binary;

@@ -1,0 +1,140 @@
+// Files and scratch folders for tests. CTest runs many test processes side by side, so every
+// name a process makes is its own, and what it wrote is taken away when it is done.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+using Bytes = std::vector<uint8_t>;
+
+// CTest sets both; empty when a test runs outside it.
+inline std::string envDir(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+inline std::string sourceDir() { return envDir("GAME_SOURCE_DIR"); }
+inline std::string binaryDir() { return envDir("GAME_BINARY_DIR"); }
+
+// The folder for temporary files, found as GoogleTest finds it: TEST_TMPDIR, TMPDIR, /tmp/.
+inline std::string tempDir() {
+  for (const char* name : {"TEST_TMPDIR", "TMPDIR"}) {
+    const char* dir = std::getenv(name);
+    if (!dir || !*dir) continue;
+    std::string d = dir;
+    return d.back() == '/' ? d : d + '/';
+  }
+  return "/tmp/";
+}
+
+// A fresh folder of its own for one test; empty when none could be made.
+inline std::string scratchDir(const std::string& tag) {
+  std::string pattern = tempDir() + "game_" + tag + "_XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  const char* made = mkdtemp(buf.data());
+  return made ? std::string(made) : std::string();
+}
+
+// Removes a scratch folder and everything in it when the test leaves, however it leaves.
+struct ScratchTree {
+  std::string root;
+  explicit ScratchTree(const std::string& tag) : root(scratchDir(tag)) {}
+  ScratchTree(const ScratchTree&) = delete;
+  ScratchTree& operator=(const ScratchTree&) = delete;
+  ~ScratchTree() {
+    if (root.empty()) return;
+    std::string cmd = "rm -rf '" + root + "'";
+    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", root.c_str());
+  }
+};
+
+// A file name of this process's own in the temporary folder, removed when the process ends.
+inline std::string scratchPath(const std::string& name) {
+  static struct Written {
+    std::vector<std::string> paths;
+    ~Written() {
+      for (const auto& p : paths) std::remove(p.c_str());
+    }
+  } written;
+  std::string path = tempDir() + "scratch_" + std::to_string(getpid()) + "_" + name;
+  written.paths.push_back(path);
+  return path;
+}
+
+inline bool writeFile(const std::string& path, const void* data, size_t size) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+  return std::fclose(f) == 0 && ok;
+}
+inline bool writeFile(const std::string& path, const std::string& bytes) {
+  return writeFile(path, bytes.data(), bytes.size());
+}
+inline bool writeFile(const std::string& path, const Bytes& bytes) {
+  return writeFile(path, bytes.data(), bytes.size());
+}
+
+// Writes a scratch file of this process's own; its path.
+inline std::string writeScratchFile(const std::string& name, const Bytes& bytes) {
+  std::string path = scratchPath(name);
+  writeFile(path, bytes);
+  return path;
+}
+
+// The whole file; empty when it cannot be read.
+inline std::string readFile(const std::string& path) {
+  std::string bytes;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+    std::fclose(f);
+  }
+  return bytes;
+}
+inline Bytes readBytes(const std::string& path) {
+  std::string bytes = readFile(path);
+  return Bytes(bytes.begin(), bytes.end());
+}
+
+inline bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+inline bool isFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A copy with the same permissions; false for an empty or unreadable source.
+inline bool copyFile(const std::string& from, const std::string& to) {
+  std::string bytes = readFile(from);
+  if (bytes.empty()) return false;
+  if (!writeFile(to, bytes)) return false;
+  struct stat st;
+  return stat(from.c_str(), &st) == 0 && chmod(to.c_str(), st.st_mode & 07777) == 0;
+}
+
+// The lines of a text, without their line ends.
+inline std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    out.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+}  // namespace kit
