@@ -14,28 +14,7 @@
 #include "internal.h"
 #include "qe.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <dlfcn.h>
-#include <link.h>
-#endif
-
 namespace {
-
-// A leak report can name the library a block came from only while that library is mapped. The
-// GL driver and SDL's helper libraries are unloaded at shutdown, which would leave their own
-// leaks nameless and impossible to tell from ours; sanitizer builds keep them until exit.
-void keepLibrariesMapped() {
-#if defined(__SANITIZE_ADDRESS__)
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void*) -> int {
-        if (info->dlpi_name && *info->dlpi_name) {
-          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        }
-        return 0;
-      },
-      nullptr);
-#endif
-}
 
 struct FrameFn {
   int handle;
@@ -61,7 +40,7 @@ struct {
 // Blocking this long per call keeps a paused game off the processor and still answers a close.
 constexpr int kPausedWaitMs = 100;
 
-const char* systemEnv(const char* name) { return std::getenv(name); }
+const char* systemEnv(const char* name) { return qei::platformEnv(name); }
 
 // Step 1: the picture drawn by the previous frame goes to the screen.
 void presentPrevious() {
@@ -355,7 +334,7 @@ int qeForever() {
 void qeShutdown() {
   if (!loop.started) return;
   loop.started = false;
-  keepLibrariesMapped();
+  qei::platformKeepLibrariesMapped();
   // Textures go while their GL context still lives.
   qei::imagesShutdown();
   qei::controllersShutdown();
@@ -399,6 +378,18 @@ int qeEntryPoint(int argc, char** argv, QeMainFn gameMain, int flags) {
   return settingFailed ? 2 : 0;
 }
 
+// A start-up error is shown to the player when nothing else would show it; start-up ends when
+// the game's main function begins.
+namespace {
+QeMainFn windowsGameMain = nullptr;
+bool windowsStartupOver = false;
+int afterWindowsStartup(int argc, char** argv) {
+  qei::platformStartupEnd(false);
+  windowsStartupOver = true;
+  return windowsGameMain ? windowsGameMain(argc, argv) : 0;
+}
+}  // namespace
+
 int qeEntryPointWindows(void* hInstance, void* hPrevInstance, char* cmdLine, int nShowCmd,
                         QeMainFn gameMain, int flags) {
   (void)hInstance;
@@ -409,5 +400,10 @@ int qeEntryPointWindows(void* hInstance, void* hPrevInstance, char* cmdLine, int
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(&a[0]);
   argv.push_back(nullptr);
-  return qeEntryPoint(static_cast<int>(args.size()), argv.data(), gameMain, flags);
+  windowsGameMain = gameMain;
+  windowsStartupOver = false;
+  qei::platformStartupBegin();
+  int rc = qeEntryPoint(static_cast<int>(args.size()), argv.data(), afterWindowsStartup, flags);
+  if (!windowsStartupOver) qei::platformStartupEnd(rc != 0);
+  return rc;
 }
