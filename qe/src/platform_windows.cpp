@@ -8,6 +8,8 @@
 #include <mmsystem.h>
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <io.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -237,12 +239,16 @@ bool dialogsAllowed() {
 }  // namespace
 
 void platformStartupBegin() {
+  // Lines end in "\n" alone, as on Linux, not in the text mode's "\r\n": a log or a test
+  // reads the same lines from either program.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
   if (capturing || standardErrorRead() || !dialogsAllowed()) return;
   wchar_t folder[MAX_PATH + 1], file[MAX_PATH + 1];
   DWORD n = GetTempPathW(MAX_PATH + 1, folder);
   if (n == 0 || n > MAX_PATH || !GetTempFileNameW(folder, L"qe", 0, file)) return;
   std::fflush(stderr);
-  if (!_wfreopen(file, L"w", stderr)) return;
+  if (!_wfreopen(file, L"wb", stderr)) return;
   capturePath = file;
   capturing = true;
 }
@@ -260,7 +266,7 @@ void platformStartupEnd(bool failed) {
     std::fclose(f);
   }
   // Later messages go nowhere, as they would have.
-  _wfreopen(L"NUL", L"w", stderr);
+  _wfreopen(L"NUL", L"wb", stderr);
   DeleteFileW(capturePath.c_str());
   if (!failed) return;
   // The program's lines read "game: ..."; the box says it once in its title.
