@@ -57,7 +57,7 @@ int64_t counterHz() {
 }
 
 // The frame wait's timer. Windows 10 from 1803 on has high-resolution waitable timers, which
-// wake within about half a millisecond. Elsewhere (older systems, Wine) an ordinary waitable
+// wake within about half a millisecond (Wine has them too). Before that, an ordinary waitable
 // timer wakes on the system's timer tick, 15.6 ms unless raised, so the tick is raised to 1 ms
 // for the life of the process (Windows takes it back when the process ends).
 HANDLE frameTimer() {

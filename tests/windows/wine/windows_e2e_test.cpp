@@ -1,7 +1,8 @@
 // What only the Windows program shows, under Wine on the test display: the same pictures as the
-// Linux build at the same frames, the players' zip run from a folder whose name has a space and
-// a letter outside ASCII, the start-up error's message box and the rule that keeps it from
-// automated runs, and a run without any display.
+// Linux build at the same frames, a session recorded on Windows replayed on Linux, the players'
+// zip run from a folder whose name has a space and a letter outside ASCII, the start-up
+// error's message box and the rule that keeps it from automated runs, and a run without any
+// display.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -92,6 +93,33 @@ TEST(WindowsBuild, TheZipsGameRunsFromAFolderWithASpaceAndANonAsciiLetter) {
   ll.env["QE_SNAPSHOT"] = "1:" + lin.root + "/title.png";
   ASSERT_EQ(run(ll).status, 0);
   EXPECT_TRUE(samePixels(program + "/title \xc3\xa4.png", lin.root + "/title.png"));
+}
+
+// A player's bug report: a session recorded by the Windows program replays on the Linux build
+// to the same pictures (the recording's steps are taken exactly, whatever the system).
+TEST(WindowsBuild, ASessionRecordedOnWindowsReplaysOnLinuxToTheSamePictures) {
+  ScratchTree tree("replay");
+  const std::string& dir = tree.root;
+  Keys keys;
+  keys.tap(3, SPACE).down(8, LEFT).tap(12, SPACE).up(30, LEFT).down(40, UP).tap(50, SPACE);
+  ASSERT_TRUE(writeFile(dir + "/keys.txt", keys.text));
+  Launch w = scripted(90);
+  w.env["QE_FIXED_STEP"] = "0.0171";  // not a round step: the file must carry it exactly
+  w.env["QE_INPUT"] = dir + "/keys.txt";
+  w.env["QE_RECORD"] = dir + "/session.txt";
+  w.env["QE_SNAPSHOT"] = "45:" + dir + "/w45.png,90:" + dir + "/w90.png";
+  Result wr = run(w);
+  ASSERT_EQ(wr.status, 0) << describe(wr);
+
+  Launch l = scripted(90);
+  l.binary = linuxGame();
+  l.env.erase("QE_EXIT_AFTER");  // the replay ends with its last frame
+  l.env["QE_REPLAY"] = dir + "/session.txt";
+  l.env["QE_SNAPSHOT"] = "45:" + dir + "/l45.png,90:" + dir + "/l90.png";
+  Result lr = run(l);
+  ASSERT_EQ(lr.status, 0) << describe(lr);
+  EXPECT_TRUE(samePixels(dir + "/w45.png", dir + "/l45.png"));
+  EXPECT_TRUE(samePixels(dir + "/w90.png", dir + "/l90.png"));
 }
 
 // Without an X display Wine has no window system at all: the program says it cannot open its
