@@ -226,7 +226,12 @@ void qeMemFailAt(size_t n);
 // Formatted text to standard output and to the on-screen console (recent lines, fading), which
 // the loop draws over every frame. Returns the length written. Any time; the game reports its
 // failures with it.
+// (On Windows the C++ runtime formats as the C standard says, %zu included: gnu_printf.)
+#if defined(__MINGW32__)
+int qePrintf(const char* fmt, ...) __attribute__((format(gnu_printf, 1, 2)));
+#else
 int qePrintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+#endif
 
 // ===== Files =================================================================================
 // Resolves a relative path against the working folder, then the program's own folder, then the

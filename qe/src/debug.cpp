@@ -1,9 +1,4 @@
 // Debugger presence and the game's "break into the debugger".
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 #include "internal.h"
 #include "qe.h"
 
@@ -12,24 +7,11 @@ int main_nobrk = 1;
 
 namespace qei {
 
-bool debuggerAttached() {
-  FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return false;
-  char line[256];
-  long tracer = 0;
-  while (std::fgets(line, sizeof line, f)) {
-    if (std::strncmp(line, "TracerPid:", 10) == 0) {
-      tracer = std::strtol(line + 10, nullptr, 10);
-      break;
-    }
-  }
-  std::fclose(f);
-  return tracer != 0;
-}
+bool debuggerAttached() { return platformDebuggerAttached(); }
 
 }  // namespace qei
 
-// Without a debugger SIGTRAP would end the process, so the break is kept for a traced one.
+// Without a debugger the break would end the process, so it is kept for a debugged one.
 void qeDebugBreak() {
-  if (qei::debuggerAttached()) std::raise(SIGTRAP);
+  if (qei::debuggerAttached()) qei::platformDebugBreak();
 }

@@ -1,6 +1,5 @@
 // Face drawing and the segment-against-mesh test that callers decide their hits with.
-#include <GL/gl.h>
-#include <link.h>
+#include <SDL_opengl.h>
 
 #include <cmath>
 #include <cstdint>
@@ -121,34 +120,7 @@ bool insidePolygon(V3 p, const float* verts, int n, const int* idx, V3 normal) {
 
 bool fastPaths = true;
 
-struct Range {
-  uintptr_t lo, hi;
-};
-std::vector<Range> readOnly;
-bool readOnlyScanned = false;
-
-int collectReadOnly(dl_phdr_info* info, size_t, void*) {
-  for (int i = 0; i < info->dlpi_phnum; ++i) {
-    const ElfW(Phdr)& ph = info->dlpi_phdr[i];
-    bool constant = (ph.p_type == PT_LOAD && !(ph.p_flags & PF_W)) || ph.p_type == PT_GNU_RELRO;
-    if (!constant || ph.p_memsz == 0) continue;
-    uintptr_t lo = info->dlpi_addr + ph.p_vaddr;
-    readOnly.push_back({lo, lo + ph.p_memsz});
-  }
-  return 0;
-}
-
-bool readOnlyData(const void* p, size_t bytes) {
-  if (!readOnlyScanned) {
-    readOnlyScanned = true;
-    dl_iterate_phdr(collectReadOnly, nullptr);
-  }
-  uintptr_t lo = reinterpret_cast<uintptr_t>(p), hi = lo + bytes;
-  if (hi < lo) return false;
-  for (const Range& r : readOnly)
-    if (lo >= r.lo && hi <= r.hi) return true;
-  return false;
-}
+bool readOnlyData(const void* p, size_t bytes) { return qei::platformReadOnly(p, bytes); }
 
 struct MeshEntry {
   const float* verts;

@@ -1,13 +1,10 @@
 // File lookup: a relative path is tried against the working folder, then against the
 // program's own folder, so a program in a build folder finds "../assets/..." from wherever it
-// is started, and last in the installed data folder beside the program,
+// is started, then in the installed data folder beside the program,
 // <program folder>/../share/QE_DATA_FOLDER/, with the path's leading "../" and "./" parts
 // dropped: a program installed as P/bin/NAME with data folder "D" finds "../assets/img/a.tga"
-// as P/share/D/assets/img/a.tga.
-#include <SDL.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// as P/share/D/assets/img/a.tga. Last, the same shortened path beside the program: an unpacked
+// Windows folder has the program and assets/ side by side.
 #include <cstring>
 #include <string>
 #include <unordered_set>
@@ -23,10 +20,7 @@
 
 namespace {
 
-bool exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
+bool exists(const std::string& path) { return qei::platformFileExists(path.c_str()); }
 
 int copyOut(const std::string& path, char* out, size_t outSize) {
   if (!out || path.size() >= outSize) return -1;
@@ -34,13 +28,7 @@ int copyOut(const std::string& path, char* out, size_t outSize) {
   return 0;
 }
 
-std::string programFolder() {
-  char* base = SDL_GetBasePath();
-  if (!base) return std::string();
-  std::string folder(base);
-  SDL_free(base);
-  return folder;
-}
+std::string programFolder() { return qei::platformProgramFolder(); }
 
 std::unordered_set<FILE*>& openFiles() {
   static auto* files = new std::unordered_set<FILE*>();
@@ -50,10 +38,8 @@ std::unordered_set<FILE*>& openFiles() {
 // A path found in the working folder is made absolute, so that a file recorded now (an image
 // read on first use) is still found if the working folder changes.
 std::string inWorkingFolder(const char* path) {
-  char cwd[4096];
-  if (!getcwd(cwd, sizeof cwd)) return std::string(path);
-  std::string folder(cwd);
-  if (folder.empty() || folder.back() != '/') folder += '/';
+  std::string folder = qei::platformWorkingFolder();
+  if (folder.empty()) return std::string(path);
   return folder + path;
 }
 
@@ -77,7 +63,7 @@ std::string inDataFolder(const char* path) {
 // Resolves into a string; empty when the file exists in none of the places.
 std::string resolve(const char* path) {
   if (!path || !*path) return std::string();
-  if (path[0] == '/') return exists(path) ? std::string(path) : std::string();
+  if (qei::platformAbsolutePath(path)) return exists(path) ? std::string(path) : std::string();
   if (exists(path)) return inWorkingFolder(path);
   std::string folder = programFolder();
   if (folder.empty()) return std::string();
@@ -86,7 +72,10 @@ std::string resolve(const char* path) {
   std::string rest = inDataFolder(path);
   if (rest.empty() || rest == "." || rest == "..") return std::string();
   std::string installed = folder + "../share/" QE_DATA_FOLDER "/" + rest;
-  return exists(installed) ? installed : std::string();
+  if (exists(installed)) return installed;
+  // A folder unpacked as it came (the Windows zip): the assets sit beside the program.
+  std::string unpacked = folder + rest;
+  return exists(unpacked) ? unpacked : std::string();
 }
 
 }  // namespace
@@ -103,7 +92,7 @@ FILE* fileOpen(const char* path, const char* mode) {
   if (!path || !*path || !mode) return nullptr;
   std::string found = resolve(path);
   // A file about to be written need not exist yet: it goes where the caller said.
-  FILE* f = std::fopen(found.empty() ? path : found.c_str(), mode);
+  FILE* f = platformFileOpen(found.empty() ? path : found.c_str(), mode);
   if (!f) return nullptr;
   try {
     openFiles().insert(f);

@@ -164,6 +164,32 @@ int openFileCount();           // files open now, seen by the exit check
 
 bool debuggerAttached();       // a tracer is attached to this process right now
 
+// ---- platform_linux.cpp / platform_windows.cpp: what differs between the systems ----
+// Exactly one of the two is built, for the system the program runs on. Paths and texts are
+// UTF-8 on both; the Windows file calls are the wide-character ones.
+int64_t platformNowNs();                 // monotonic clock, nanoseconds; time.cpp's only clock
+// Sleeps until platformNowNs() reaches deadlineNs, in the system's sleep, never spinning; time.cpp
+// paces the 60 Hz frames with it. Linux: clock_nanosleep to the absolute deadline. Windows: a
+// high-resolution waitable timer (or a 1 ms timer period where that is missing).
+void platformWaitUntil(int64_t deadlineNs);
+bool platformDebuggerAttached();         // a debugger is attached right now (start-up, breaks)
+void platformDebugBreak();               // stops in the attached debugger
+std::string platformProgramFolder();     // the program's folder with its trailing separator
+std::string platformWorkingFolder();     // the working folder with its trailing separator
+bool platformAbsolutePath(const char* path);  // used as it is, not looked up (files.cpp)
+bool platformFileExists(const char* path);
+FILE* platformFileOpen(const char* path, const char* mode);  // fopen, for UTF-8 paths
+const char* platformEnv(const char* name);    // a setting's value as UTF-8, or null
+// True when [p, p + bytes) lies in memory the program cannot write: the constant data of the
+// program and its libraries. faces.cpp caches only such meshes, so nothing cached goes stale.
+bool platformReadOnly(const void* p, size_t bytes);
+// The start-up's one-line errors where a player sees them (qeEntryPointWindows). Begin before
+// start-up, End after it: with failed true, what start-up wrote to standard error is shown in a
+// message box on Windows when standard error leads nowhere and QE_NO_DIALOG is not set (see
+// docs/engine.md). Both do nothing on Linux.
+void platformStartupBegin();
+void platformStartupEnd(bool failed);
+
 }  // namespace qei
 
 // ---- seams.cpp: hooks for tests ----

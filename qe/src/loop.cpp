@@ -40,7 +40,7 @@ struct {
 // Blocking this long per call keeps a paused game off the processor and still answers a close.
 constexpr int kPausedWaitMs = 100;
 
-const char* systemEnv(const char* name) { return std::getenv(name); }
+const char* systemEnv(const char* name) { return qei::platformEnv(name); }
 
 // Step 1: the picture drawn by the previous frame goes to the screen.
 void presentPrevious() {
@@ -383,6 +383,18 @@ int qeEntryPoint(int argc, char** argv, QeMainFn gameMain, int flags) {
   return settingFailed ? 2 : 0;
 }
 
+// A start-up error is shown to the player when nothing else would show it; start-up ends when
+// the game's main function begins.
+namespace {
+QeMainFn windowsGameMain = nullptr;
+bool windowsStartupOver = false;
+int afterWindowsStartup(int argc, char** argv) {
+  qei::platformStartupEnd(false);
+  windowsStartupOver = true;
+  return windowsGameMain ? windowsGameMain(argc, argv) : 0;
+}
+}  // namespace
+
 int qeEntryPointWindows(void* hInstance, void* hPrevInstance, char* cmdLine, int nShowCmd,
                         QeMainFn gameMain, int flags) {
   (void)hInstance;
@@ -393,5 +405,10 @@ int qeEntryPointWindows(void* hInstance, void* hPrevInstance, char* cmdLine, int
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(&a[0]);
   argv.push_back(nullptr);
-  return qeEntryPoint(static_cast<int>(args.size()), argv.data(), gameMain, flags);
+  windowsGameMain = gameMain;
+  windowsStartupOver = false;
+  qei::platformStartupBegin();
+  int rc = qeEntryPoint(static_cast<int>(args.size()), argv.data(), afterWindowsStartup, flags);
+  if (!windowsStartupOver) qei::platformStartupEnd(rc != 0);
+  return rc;
 }

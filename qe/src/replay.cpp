@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -56,7 +57,7 @@ int fail(std::string& error, const std::string& message) {
 namespace qei {
 
 int replayRead(const char* path, Settings& out, std::string& error) {
-  std::ifstream file(path);
+  std::ifstream file(std::filesystem::u8path(path));  // UTF-8 on every system
   if (!file) return fail(error, std::string("QE_REPLAY: cannot read '") + path + "'");
   out.replay = true;
   out.replaySteps.clear();
@@ -106,7 +107,7 @@ int replayRead(const char* path, Settings& out, std::string& error) {
 
 int recordOpen(const std::string& path, std::string& error) {
   recordClose();
-  rec.file = std::fopen(path.c_str(), "w");
+  rec.file = platformFileOpen(path.c_str(), "w");
   if (!rec.file || std::fprintf(rec.file, "%s\n", kHeader) < 0 || std::fflush(rec.file) != 0) {
     recordClose();
     return fail(error, "QE_RECORD: cannot write '" + path + "'");

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <algorithm>
@@ -30,7 +31,7 @@ int fail(std::string& error, const std::string& message) {
 }
 
 int readInput(const char* path, std::vector<qei::ScriptedButton>& out, std::string& error) {
-  std::ifstream file(path);
+  std::ifstream file(std::filesystem::u8path(path));  // UTF-8 on every system
   if (!file) return fail(error, std::string("QE_INPUT: cannot read '") + path + "'");
   std::string line;
   for (int lineNo = 1; std::getline(file, line); ++lineNo) {

@@ -1,9 +1,7 @@
 // Frame time and pacing. A game may add some motion once per frame instead of scaling it by
 // the step, so its feel depends on a steady 60 frames per second whatever the display does.
 #include <SDL.h>
-#include <time.h>
 
-#include <cerrno>
 #include <cstdint>
 
 #include "internal.h"
@@ -32,11 +30,7 @@ struct {
   double vsyncStart = 0.0;
 } t;
 
-int64_t monoNs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
+int64_t monoNs() { return qei::platformNowNs(); }
 
 // Vsync only where the display runs at 60 Hz; anywhere else it would give the wrong rate.
 void configurePacing() {
@@ -61,13 +55,7 @@ void configurePacing() {
   }
 }
 
-void waitUntil(int64_t ns) {
-  timespec ts;
-  ts.tv_sec = static_cast<time_t>(ns / 1000000000);
-  ts.tv_nsec = static_cast<long>(ns % 1000000000);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-  }
-}
+void waitUntil(int64_t ns) { qei::platformWaitUntil(ns); }
 
 }  // namespace
 

@@ -1,5 +1,8 @@
 // The window, its OpenGL context, and freeglut where an X display lets it start.
+// The Windows build has no freeglut: its shots' sphere is the engine's own, of the same shape.
+#if !defined(_WIN32)
 #include <GL/freeglut.h>
+#endif
 #include <SDL.h>
 #include <SDL_opengl.h>
 
@@ -49,6 +52,7 @@ void chooseSize(int& w, int& h) {
 
 // freeglut ends the process when it finds no X display, so it starts only on SDL's X11 driver.
 void startGlut() {
+#if !defined(_WIN32)
   if (glutStarted) return;
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || std::strcmp(driver, "x11") != 0) return;
@@ -57,6 +61,7 @@ void startGlut() {
   int argc = 1;
   glutInit(&argc, argv);
   glutStarted = true;
+#endif
 }
 
 }  // namespace
@@ -72,11 +77,13 @@ bool qeGlutReady() { return qei::glutReady(); }
 
 void qeWireSphere(double radius, int slices, int stacks) {
   if (slices < 1 || stacks < 1 || !(radius > 0.0)) return;
+#if !defined(_WIN32)
   if (qeGlutReady()) {
     glutWireSphere(radius, slices, stacks);
-  } else {
-    qei::wireSphereOwn(radius, slices, stacks);
+    return;
   }
+#endif
+  qei::wireSphereOwn(radius, slices, stacks);
 }
 
 // The same shape as glutWireSphere: rings of latitude around the z axis and lines of

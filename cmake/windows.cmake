@@ -1,0 +1,34 @@
+# The Windows build's libraries, included by the top-level CMakeLists.txt when cross-building
+# with cmake/windows-x64.cmake (scripts/windows passes the SDL prefix as CMAKE_FIND_ROOT_PATH).
+# The engine links the same target names as on Linux, so its CMakeLists.txt stays one.
+find_package(SDL2 REQUIRED CONFIG)
+find_package(SDL2_mixer REQUIRED CONFIG)
+# The image library reads PNG with its bundled code, yet its package file asks for libpng
+# whenever PNG is on; the DLL needs nothing of the sort, so a stand-in answers for it.
+if(NOT TARGET PNG::PNG)
+  add_library(PNG::PNG INTERFACE IMPORTED)
+endif()
+find_package(SDL2_image REQUIRED CONFIG)
+find_package(OpenGL REQUIRED)
+
+foreach(pair "SDL2;SDL2::SDL2" "SDL2_MIXER;SDL2_mixer::SDL2_mixer" "SDL2_IMAGE;SDL2_image::SDL2_image")
+  list(GET pair 0 name)
+  list(GET pair 1 target)
+  add_library(PkgConfig::${name} INTERFACE IMPORTED)
+  set_target_properties(PkgConfig::${name} PROPERTIES INTERFACE_LINK_LIBRARIES ${target})
+endforeach()
+# The shots' sphere is the engine's own on Windows (docs/engine.md): no freeglut to link.
+add_library(GLUT::GLUT INTERFACE IMPORTED)
+
+# The programs have WinMain or their own main; SDL must not rename main.
+add_compile_definitions(SDL_MAIN_HANDLED)
+# printf and its kin as C99 has them (%zu, %lld) rather than the old system library's.
+add_compile_definitions(__USE_MINGW_ANSI_STDIO=1)
+# Nothing but the SDL DLLs beside a program: the C++ runtime, libgcc and winpthread go inside.
+add_link_options(-static-libgcc -static-libstdc++ -static)
+
+# A player's program: a GUI program, so no console window opens with it.
+function(windows_program target)
+  target_link_options(${target} PRIVATE -mwindows)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${target} SUFFIX .exe)
+endfunction()

@@ -1,0 +1,118 @@
+// What the engine needs from Linux: clock and frame wait, debugger, folders and files, and the
+// constant-memory test. The contract is in internal.h. (Sanitizer builds keep every library
+// mapped to the end; tests/sanitizer/sanitizer_defaults.cpp does that for the whole process.)
+#include <SDL.h>
+#include <link.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "internal.h"
+
+namespace qei {
+
+int64_t platformNowNs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+void platformWaitUntil(int64_t deadlineNs) {
+  timespec ts;
+  ts.tv_sec = static_cast<time_t>(deadlineNs / 1000000000);
+  ts.tv_nsec = static_cast<long>(deadlineNs % 1000000000);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+  }
+}
+
+// The kernel names the tracing process, if any, in the process's status file.
+bool platformDebuggerAttached() {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return false;
+  char line[256];
+  long tracer = 0;
+  while (std::fgets(line, sizeof line, f)) {
+    if (std::strncmp(line, "TracerPid:", 10) == 0) {
+      tracer = std::strtol(line + 10, nullptr, 10);
+      break;
+    }
+  }
+  std::fclose(f);
+  return tracer != 0;
+}
+
+void platformDebugBreak() { std::raise(SIGTRAP); }
+
+std::string platformProgramFolder() {
+  char* base = SDL_GetBasePath();
+  if (!base) return std::string();
+  std::string folder(base);
+  SDL_free(base);
+  return folder;
+}
+
+std::string platformWorkingFolder() {
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd)) return std::string();
+  std::string folder(cwd);
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+bool platformAbsolutePath(const char* path) { return path && path[0] == '/'; }
+
+bool platformFileExists(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0;
+}
+
+FILE* platformFileOpen(const char* path, const char* mode) { return std::fopen(path, mode); }
+
+const char* platformEnv(const char* name) { return std::getenv(name); }
+
+namespace {
+
+struct Range {
+  uintptr_t lo, hi;
+};
+std::vector<Range> readOnly;
+bool readOnlyScanned = false;
+
+// The loaded objects' segments that are never writable: text, read-only data, and the data made
+// read-only after relocation.
+int collectReadOnly(dl_phdr_info* info, size_t, void*) {
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+    bool constant = (ph.p_type == PT_LOAD && !(ph.p_flags & PF_W)) || ph.p_type == PT_GNU_RELRO;
+    if (!constant || ph.p_memsz == 0) continue;
+    uintptr_t lo = info->dlpi_addr + ph.p_vaddr;
+    readOnly.push_back({lo, lo + ph.p_memsz});
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool platformReadOnly(const void* p, size_t bytes) {
+  if (!readOnlyScanned) {
+    readOnlyScanned = true;
+    dl_iterate_phdr(collectReadOnly, nullptr);
+  }
+  uintptr_t lo = reinterpret_cast<uintptr_t>(p), hi = lo + bytes;
+  if (hi < lo) return false;
+  for (const Range& r : readOnly)
+    if (lo >= r.lo && hi <= r.hi) return true;
+  return false;
+}
+
+// A Linux player starts the game from a desktop or a terminal, and both show standard error.
+void platformStartupBegin() {}
+void platformStartupEnd(bool) {}
+
+}  // namespace qei

@@ -1,0 +1,25 @@
+# Sourced by the scripts that run Windows programs under Wine (scripts/windows-test, and by
+# hand): a Wine prefix of the project's own in build-windows/wine, made once (about 14 s and
+# 700 MB the first time), and a wineserver for the length of the calling script, ended with it.
+#
+# Wine's helper processes inherit the standard streams of whatever starts them and can keep a
+# reader of a pipe waiting for ever, so the server and wineboot start here with all three
+# pointed away, before any program whose output is read.
+export WINEPREFIX=${WINEPREFIX:-$PWD/build-windows/wine}
+export WINEDEBUG=${WINEDEBUG:--all}
+# No prompts to install Wine's .NET and browser engine: the game needs neither.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+mkdir -p "$WINEPREFIX"
+if [ ! -f "$WINEPREFIX/.stone-drift-ready" ]; then
+  wineboot -i </dev/null >/dev/null 2>&1
+  # Without a window manager Wine waits 2 s for one whenever a window closes, unless its
+  # windows are its own to manage.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+  wineserver -k </dev/null >/dev/null 2>&1 || true  # writes the registry out
+  wineserver -w </dev/null >/dev/null 2>&1 || true
+  touch "$WINEPREFIX/.stone-drift-ready"
+fi
+wineserver -p </dev/null >/dev/null 2>&1
+wineboot </dev/null >/dev/null 2>&1
+eval "wine_previous_exit() { $(trap -p EXIT | sed "s/^trap -- '\(.*\)' EXIT\$/\1/") :; }"
+trap 'wineserver -k </dev/null >/dev/null 2>&1 || true; wine_previous_exit' EXIT

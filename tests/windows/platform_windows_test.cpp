@@ -1,0 +1,146 @@
+// The engine's Windows services, one by one (built only into the Windows engine tests): the
+// frame wait sleeps to 60 Hz deadlines, files and settings with UTF-8 names, Windows' own
+// absolute paths, and the constant-memory test of the fast paths.
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "internal.h"
+#include "qe.h"
+#include "world/alien.h"
+#include "world/rock.h"
+#include "world/ship.h"
+
+namespace {
+
+double processSeconds() {
+  FILETIME created, exited, kernel, user;
+  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+  auto seconds = [](FILETIME t) {
+    return (static_cast<double>(t.dwHighDateTime) * 4294967296.0 + t.dwLowDateTime) * 1e-7;
+  };
+  return seconds(kernel) + seconds(user);
+}
+
+TEST(WindowsPlatform, FrameWaitsSleepToSixtyHertzDeadlinesWithoutSpinning) {
+  constexpr int64_t period = 1000000000 / 60;
+  constexpr int frames = 30;
+  double cpu0 = processSeconds();
+  int64_t start = qei::platformNowNs(), deadline = start;
+  int64_t worstLate = 0;
+  for (int i = 0; i < frames; ++i) {
+    deadline += period;
+    qei::platformWaitUntil(deadline);
+    int64_t late = qei::platformNowNs() - deadline;
+    EXPECT_GE(late, 0) << "woke before the deadline of frame " << i;
+    if (late > worstLate) worstLate = late;
+  }
+  double wall = (qei::platformNowNs() - start) * 1e-9;
+  double cpu = processSeconds() - cpu0;
+  EXPECT_GE(wall, frames / 60.0 - 0.001);
+  // A tick of 15.6 ms would make every frame late by up to a tick; a shared machine may
+  // delay a wake-up now and then, so the bound is generous but well under a tick.
+  EXPECT_LT(worstLate, 12000000) << "ns after the deadline at worst";
+  EXPECT_LT(cpu, wall / 4) << "the wait sleeps rather than spins";
+  std::printf("frame wait: worst %.2f ms after the deadline, %.1f%% of one core busy\n",
+              worstLate * 1e-6, 100.0 * cpu / wall);
+}
+
+TEST(WindowsPlatform, TheClockIsMonotonicNanoseconds) {
+  int64_t a = qei::platformNowNs();
+  Sleep(20);
+  int64_t b = qei::platformNowNs();
+  EXPECT_GE(b - a, 19000000);
+  EXPECT_LT(b - a, 500000000);
+}
+
+TEST(WindowsPlatform, DriveLetterAndBackslashPathsAreAbsolute) {
+  for (const char* p : {"C:\\x", "c:/x", "\\\\server\\share", "\\x", "/x"})
+    EXPECT_TRUE(qei::platformAbsolutePath(p)) << p;
+  for (const char* p : {"x", "..\\x", "../x", "C:x", ""})
+    EXPECT_FALSE(qei::platformAbsolutePath(p)) << p;
+}
+
+// A folder and a file whose names have letters outside ASCII (and outside the ANSI code page).
+TEST(WindowsPlatform, FilesWithUtf8NamesAreFoundOpenedAndResolved) {
+  std::string folder = qei::platformWorkingFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_TRUE(folder.back() == '\\' || folder.back() == '/');
+  std::string name = "qe_\xc3\xa4\xce\xb1\xe6\x97\xa5_" + std::to_string(GetCurrentProcessId()) + ".txt";
+  FILE* f = qei::platformFileOpen(name.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("x", f);
+  std::fclose(f);
+  EXPECT_TRUE(qei::platformFileExists(name.c_str()));
+  char out[4096];
+  ASSERT_EQ(qeFileResolve(name.c_str(), out, sizeof out), 0);
+  EXPECT_EQ(std::string(out), folder + name);
+  EXPECT_TRUE(qei::platformAbsolutePath(out));
+  ASSERT_EQ(qeFileResolve(out, out, sizeof out), 0) << "the absolute path as it is";
+  FILE* g = qei::fileOpen(name.c_str(), "rb");
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(std::fgetc(g), 'x');
+  qei::fileClose(g);
+  std::wstring wide(name.size(), L'\0');
+  wide.resize(MultiByteToWideChar(CP_UTF8, 0, name.c_str(), -1, &wide[0],
+                                  static_cast<int>(wide.size()) + 1) - 1);
+  EXPECT_TRUE(DeleteFileW(wide.c_str()));
+  EXPECT_FALSE(qei::platformFileExists(name.c_str()));
+}
+
+TEST(WindowsPlatform, SettingsAreReadAsUtf8) {
+  ASSERT_TRUE(SetEnvironmentVariableW(L"QE_TEST_UTF8", L"a\u00e4\u65e5"));
+  const char* v = qei::platformEnv("QE_TEST_UTF8");
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(std::string(v), "a\xc3\xa4\xe6\x97\xa5");
+  ASSERT_TRUE(SetEnvironmentVariableW(L"QE_TEST_UTF8", L""));
+  v = qei::platformEnv("QE_TEST_UTF8");
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(std::string(v), "");
+  SetEnvironmentVariableW(L"QE_TEST_UTF8", nullptr);
+  EXPECT_EQ(qei::platformEnv("QE_TEST_UTF8"), nullptr);
+}
+
+const float constantTable[] = {1.0f, 2.0f, 3.0f};
+float writableTable[] = {1.0f, 2.0f, 3.0f};
+
+TEST(WindowsPlatform, OnlyTheProgramsConstantDataCountsAsReadOnly) {
+  EXPECT_TRUE(qei::platformReadOnly(constantTable, sizeof constantTable));
+  EXPECT_TRUE(qei::platformReadOnly(constantTable, sizeof constantTable)) << "again, cached";
+  EXPECT_FALSE(qei::platformReadOnly(writableTable, sizeof writableTable));
+  std::vector<float> heap(3, 1.0f);
+  EXPECT_FALSE(qei::platformReadOnly(heap.data(), sizeof(float) * heap.size()));
+  int local = 0;
+  EXPECT_FALSE(qei::platformReadOnly(&local, sizeof local));
+  // A page made read-only by the program itself could be made writable again.
+  void* page = VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  ASSERT_NE(page, nullptr);
+  DWORD old = 0;
+  ASSERT_TRUE(VirtualProtect(page, 4096, PAGE_READONLY, &old));
+  EXPECT_FALSE(qei::platformReadOnly(page, 16));
+  VirtualFree(page, 0, MEM_RELEASE);
+  EXPECT_FALSE(qei::platformReadOnly(nullptr, 16));
+  // A range that runs from constant data into what follows it, past the end of the address
+  // space, is refused whole.
+  EXPECT_FALSE(qei::platformReadOnly(constantTable, ~static_cast<size_t>(0)));
+}
+
+// The fast paths' guarantee on Windows: the game's own meshes are the constant data they take.
+TEST(WindowsPlatform, TheGamesMeshesLieInConstantData) {
+  for (const Mesh* m : {&rockMesh, &alienMesh, &shipMesh}) {
+    EXPECT_TRUE(qei::platformReadOnly(m->verts, sizeof(float) * 3 * m->vertexCount));
+    EXPECT_TRUE(qei::platformReadOnly(m->faces, sizeof(int)));
+  }
+}
+
+TEST(WindowsPlatform, NoDebuggerInATestRun) {
+  EXPECT_FALSE(qei::platformDebuggerAttached());
+  qeDebugBreak();  // does nothing without a debugger
+}
+
+}  // namespace
