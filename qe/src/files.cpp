@@ -5,6 +5,8 @@
 // dropped: a program installed as P/bin/NAME with data folder "D" finds "../assets/img/a.tga"
 // as P/share/D/assets/img/a.tga. Last, the same shortened path beside the program: an unpacked
 // Windows folder has the program and assets/ side by side.
+#include <SDL.h>
+
 #include <cstring>
 #include <string>
 #include <unordered_set>
@@ -28,7 +30,15 @@ int copyOut(const std::string& path, char* out, size_t outSize) {
   return 0;
 }
 
-std::string programFolder() { return qei::platformProgramFolder(); }
+// SDL asks the system (GetModuleFileNameW on Windows) and hands the folder over as UTF-8, with
+// its trailing separator, on both systems.
+std::string programFolder() {
+  char* base = SDL_GetBasePath();
+  if (!base) return std::string();
+  std::string folder(base);
+  SDL_free(base);
+  return folder;
+}
 
 std::unordered_set<FILE*>& openFiles() {
   static auto* files = new std::unordered_set<FILE*>();

@@ -174,7 +174,6 @@ int64_t platformNowNs();                 // monotonic clock, nanoseconds; time.c
 void platformWaitUntil(int64_t deadlineNs);
 bool platformDebuggerAttached();         // a debugger is attached right now (start-up, breaks)
 void platformDebugBreak();               // stops in the attached debugger
-std::string platformProgramFolder();     // the program's folder with its trailing separator
 std::string platformWorkingFolder();     // the working folder with its trailing separator
 bool platformAbsolutePath(const char* path);  // used as it is, not looked up (files.cpp)
 bool platformFileExists(const char* path);

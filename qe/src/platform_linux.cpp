@@ -1,7 +1,6 @@
 // What the engine needs from Linux: clock and frame wait, debugger, folders and files, and the
 // constant-memory test. The contract is in internal.h. (Sanitizer builds keep every library
 // mapped to the end; tests/sanitizer/sanitizer_defaults.cpp does that for the whole process.)
-#include <SDL.h>
 #include <link.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -48,14 +47,6 @@ bool platformDebuggerAttached() {
 }
 
 void platformDebugBreak() { std::raise(SIGTRAP); }
-
-std::string platformProgramFolder() {
-  char* base = SDL_GetBasePath();
-  if (!base) return std::string();
-  std::string folder(base);
-  SDL_free(base);
-  return folder;
-}
 
 std::string platformWorkingFolder() {
   char cwd[4096];

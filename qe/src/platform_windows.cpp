@@ -7,7 +7,6 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <io.h>
 
@@ -107,15 +106,6 @@ void platformWaitUntil(int64_t deadlineNs) {
 bool platformDebuggerAttached() { return IsDebuggerPresent() != FALSE; }
 
 void platformDebugBreak() { DebugBreak(); }
-
-// SDL asks GetModuleFileNameW and hands the folder over as UTF-8, with its backslash.
-std::string platformProgramFolder() {
-  char* base = SDL_GetBasePath();
-  if (!base) return std::string();
-  std::string folder(base);
-  SDL_free(base);
-  return folder;
-}
 
 std::string platformWorkingFolder() {
   DWORD n = GetCurrentDirectoryW(0, nullptr);
