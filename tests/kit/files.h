@@ -57,14 +57,20 @@ struct ScratchTree {
 };
 
 // A file name of this process's own in the temporary folder, removed when the process ends.
+// The names sit in a folder made for the process, not named after its id: programs under
+// Wine in different prefixes run with the same small ids at the same time.
 inline std::string scratchPath(const std::string& name) {
   static struct Written {
+    std::string folder = scratchDir("files");
     std::vector<std::string> paths;
     ~Written() {
       for (const auto& p : paths) std::remove(p.c_str());
+      if (!folder.empty()) rmdir(folder.c_str());
     }
   } written;
-  std::string path = tempDir() + "scratch_" + std::to_string(getpid()) + "_" + name;
+  std::string path = written.folder.empty()
+                         ? tempDir() + "scratch_" + std::to_string(getpid()) + "_" + name
+                         : written.folder + "/" + name;
   written.paths.push_back(path);
   return path;
 }
