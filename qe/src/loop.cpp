@@ -13,7 +13,6 @@
 #include "internal.h"
 #include "qe.h"
 
-
 namespace {
 
 struct FrameFn {
@@ -246,10 +245,6 @@ std::vector<std::string> splitCommandLine(const char* cmdLine) {
   if (inArg) args.push_back(cur);
   return args;
 }
-
-}  // namespace
-
-namespace {
 
 // Every way out of start-up: what was started so far is undone by the one shutdown path, so a
 // start-up that fails halfway leaves the process as a normal quit does.
