@@ -67,6 +67,7 @@ bool replayButtonEvent(int button, bool down);
 int windowOpen(const QeOptions& options);  // SDL video must be up; negative with stderr message
 void windowClose();        // frees the faces' display lists first, while the context lives
 SDL_Window* window();      // null before the window exists
+const char* windowTitle();  // the game's name, from its build: the window's and the boxes' title
 bool glutReady();          // freeglut initialised (an X display was there); starts it
 void windowRefreshSize();  // re-reads the drawable size (once per frame, and on resize)
 bool windowHidden();       // opened hidden (tests): never raised, paced by the timer

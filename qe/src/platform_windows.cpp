@@ -262,7 +262,7 @@ void platformStartupEnd(bool failed) {
   if (line.rfind("game: ", 0) == 0) line = line.substr(6);
   if (line.empty()) line = "The game could not start.";
   std::wstring message = wide(line.c_str());
-  MessageBoxW(nullptr, message.c_str(), L"Stone Drift", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+  MessageBoxW(nullptr, message.c_str(), wide(windowTitle()).c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
 }  // namespace qei

@@ -15,7 +15,8 @@
 
 namespace {
 
-// The engine names no game: the title the player sees comes from the game's build.
+// The engine names no game: the title the player sees, on the window and on a message box,
+// comes from the game's build.
 #ifndef QE_WINDOW_TITLE
 #error "the game's build defines QE_WINDOW_TITLE, the window's title"
 #endif
@@ -67,6 +68,7 @@ void startGlut() {
 }  // namespace
 
 SDL_Window* qei::window() { return win.window; }
+const char* qei::windowTitle() { return kTitle; }
 // freeglut opens a connection of its own to the display, which costs start-up time: it starts
 // once the first picture is out (see the loop), or at the first ask before that.
 bool qei::glutReady() {

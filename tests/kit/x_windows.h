@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "kit/game_run.h"
 
@@ -64,6 +65,19 @@ inline std::string windowOf(Game& game) {
            !id.empty();
   });
   return id.substr(0, id.find('\n'));
+}
+
+// The keys the X server holds down now, by name ("Return"); none without a display
+// (kit/x_keys.cpp, which also checks after each test that it left none down).
+std::vector<std::string> heldKeys();
+void releaseKeys(const std::vector<std::string>& names);
+
+// A key pressed on a window and let go through the server. A key that closes its window
+// (Return on a message box) is let go all the same: sent to the window, its release would
+// find no window, and the key would stay down in the server.
+inline bool pressKey(const std::string& window, const std::string& key) {
+  bool pressed = shell("xdotool keydown --window " + window + " " + key);
+  return shell("xdotool keyup " + key) && pressed;
 }
 
 }  // namespace kit

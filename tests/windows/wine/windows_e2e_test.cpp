@@ -152,9 +152,7 @@ TEST(WindowsDialog, StartUpErrorShowsABoxWhenStandardErrorLeadsNowhere) {
   EXPECT_EQ(title.substr(0, title.find('\n')), "Stone Drift");
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_TRUE(game.running()) << "the box waits for the player";
-  // The key's press closes the box; its release then finds no window, so xdotool's own status
-  // says nothing here.
-  shell("xdotool key --window " + box + " Return");
+  EXPECT_TRUE(pressKey(box, "Return"));
   const Result& r = game.wait();
   EXPECT_EQ(r.status, 2) << describe(r);
 }
