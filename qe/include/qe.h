@@ -223,9 +223,9 @@ size_t qeMemAllocCount();       // allocations made since start (successful or n
 void qeMemFailAt(size_t n);
 
 // ===== Text ==================================================================================
-// Formatted text to standard output and to the on-screen console (recent lines, fading), which
-// the loop draws over every frame. Returns the length written. Any time; the game reports its
-// failures with it.
+// Formatted text to standard output and to the on-screen console (recent lines, fading, each
+// wrapped at the window's width, below the window's top band), which the loop draws over every
+// frame. Returns the length written. Any time; the game reports its failures with it.
 // (On Windows the C++ runtime formats as the C standard says, %zu included: gnu_printf.)
 #if defined(__MINGW32__)
 int qePrintf(const char* fmt, ...) __attribute__((format(gnu_printf, 1, 2)));

@@ -1,7 +1,9 @@
 // Text: formatted lines to standard output and to an on-screen console that shows the recent
-// lines for a few seconds, then fades them. Also the engine's error queue.
+// lines for a few seconds, then fades them, each wrapped at the window's width. Also the
+// engine's error queue.
 #include <SDL_opengl.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <deque>
@@ -14,12 +16,16 @@
 namespace {
 
 constexpr size_t kMaxLines = 12;
-constexpr size_t kMaxColumns = 120;
+// Enough for a long path and the reason after it; a runaway line cannot take all the memory.
+constexpr size_t kMaxLineChars = 1024;
 constexpr float kShowSeconds = 4.0f;  // fully visible, then
 constexpr float kFadeSeconds = 1.0f;  // fading out
 constexpr int kScale = 2;             // screen pixels per font pixel
 constexpr int kCellW = 6 * kScale, kCellH = 10 * kScale;
 constexpr int kMargin = 4;
+// Games keep their status row along the window's top edge; the notices start below it, a
+// twelfth of the height down, so that they never hide it.
+constexpr int kTopBandShare = 12;
 
 // Our 5x7 font for the printable ASCII range, 32 to 126, with an eighth row for descenders:
 // one byte per row, top row first, bit 4 the leftmost column.
@@ -139,7 +145,7 @@ void addText(const char* text) {
       con.lines.push_back({con.pending, qeTimeFrame()});
       con.pending.clear();
       if (con.lines.size() > kMaxLines) con.lines.pop_front();
-    } else if (con.pending.size() < kMaxColumns) {
+    } else if (con.pending.size() < kMaxLineChars) {
       con.pending += *p == '\t' ? ' ' : *p;
       con.pendingShown = qeTimeFrame();
     }
@@ -172,11 +178,11 @@ void drawText(const std::string& text, int x, int y) {
   }
 }
 
-void drawLine(const std::string& text, int y, float alpha) {
+void drawLine(const std::string& text, int x, int y, float alpha) {
   glColor4f(0.0f, 0.0f, 0.0f, 0.7f * alpha);  // a shadow keeps it legible over white
-  drawText(text, kMargin + 1, y + 1);
+  drawText(text, x + 1, y + 1);
   glColor4f(0.6f, 1.0f, 0.6f, alpha);
-  drawText(text, kMargin, y);
+  drawText(text, x, y);
 }
 
 }  // namespace
@@ -204,6 +210,49 @@ int qePrintf(const char* fmt, ...) {
 
 namespace qei {
 
+ConsoleLayout consoleLayout(int width, int height) {
+  ConsoleLayout l;
+  l.left = kMargin;
+  l.top = std::max(kMargin, (height + kTopBandShare - 1) / kTopBandShare);
+  l.cellW = kCellW;
+  l.cellH = kCellH;
+  l.scale = kScale;
+  l.columns = std::max(1, (width - 2 * kMargin) / kCellW);
+  l.rows = std::max(1, (height - l.top - kMargin) / kCellH);
+  return l;
+}
+
+std::vector<std::string> consoleWrap(const std::string& line, int columns) {
+  const size_t cols = columns > 0 ? static_cast<size_t>(columns) : 1;
+  std::vector<std::string> rows;
+  size_t at = 0, n = line.size();
+  while (n - at > cols) {
+    // The last space that would end the row after some text; the spaces there are dropped.
+    size_t end = at;
+    size_t space = line.rfind(' ', at + cols);
+    if (space != std::string::npos && space > at) {
+      end = space;
+      while (end > at && line[end - 1] == ' ') --end;
+    }
+    if (end > at) {
+      rows.push_back(line.substr(at, end - at));
+      at = space;
+    } else {  // no space to break at: a word longer than a row is cut where the row ends
+      rows.push_back(line.substr(at, cols));
+      at += cols;
+    }
+    while (at < n && line[at] == ' ') ++at;
+    if (at == n) return rows;
+  }
+  rows.push_back(line.substr(at));
+  return rows;
+}
+
+const unsigned char* consoleGlyph(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return u >= 32 && u < 127 ? kFont[u - 32] : nullptr;
+}
+
 // Leaves every GL state as it found it: the attribute and matrix stacks take it all back.
 void consoleDraw() {
   float now = qeTimeFrame();
@@ -218,6 +267,14 @@ void consoleDraw() {
 
   GLint vp[4] = {0, 0, 1, 1};
   glGetIntegerv(GL_VIEWPORT, vp);
+  const ConsoleLayout layout = consoleLayout(vp[2], vp[3]);
+  std::vector<std::pair<std::string, float>> rows;
+  for (const auto& v : visible)
+    for (std::string& row : consoleWrap(*v.first, layout.columns))
+      rows.push_back({std::move(row), v.second});
+  // More rows than the window holds: the newest are the ones to read.
+  size_t first = rows.size() > static_cast<size_t>(layout.rows) ? rows.size() - layout.rows : 0;
+
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   glMatrixMode(GL_TEXTURE);
   glPushMatrix();
@@ -239,10 +296,10 @@ void consoleDraw() {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
   glBegin(GL_QUADS);
-  int y = kMargin;
-  for (const auto& v : visible) {
-    drawLine(*v.first, y, v.second);
-    y += kCellH;
+  int y = layout.top;
+  for (size_t i = first; i < rows.size(); ++i) {
+    drawLine(rows[i].first, layout.left, y, rows[i].second);
+    y += layout.cellH;
   }
   glEnd();
 

@@ -1,6 +1,8 @@
-// The game on a machine without a sound device.
+// The game on a machine without a sound device: it plays on in silence, and says so in its log
+// and on screen, below the status row.
 #include <gtest/gtest.h>
 
+#include "kit/console_text.h"
 #include "kit/files.h"
 #include "kit/game_run.h"
 #include "kit/pictures.h"
@@ -28,6 +30,44 @@ TEST_P(NoSoundDevice, GamePlaysSilentlyAndEndsWell) {
   ASSERT_TRUE(play.load(dir + "/play.png"));
   EXPECT_EQ(readNumber(play, layout::hudShipsNumber), 3) << "the game is in play";
   EXPECT_GT(countIn(play, {0.48f, 0.30f, 0.52f, 0.46f}, red), 0) << "a shot flies";
+}
+
+// The notice shows while a game starts, the first seconds of the run, and leaves the status
+// row of score, wave and ships in full view.
+TEST_P(NoSoundDevice, NoticeIsLoggedAndShownBelowTheStatusRow) {
+  ScratchTree tree("nosoundnotice");
+  const std::string& dir = tree.root;
+  writeFile(dir + "/keys.txt", Keys().tap(2, QE_BTN_SPACE).text);
+  Launch l = scripted(30);
+  l.env["SDL_AUDIODRIVER"] = GetParam();
+  l.env["QE_INPUT"] = dir + "/keys.txt";
+  l.env["QE_SNAPSHOT"] = "30:" + dir + "/play.png";
+  Result r = run(l);
+  ASSERT_EQ(r.status, 0) << describe(r);
+  std::string notice;
+  for (const std::string& line : lines(r.out))
+    if (line.rfind("sound: ", 0) == 0 && line.find("running silent") != std::string::npos)
+      notice = line;
+  // A machine whose ALSA has a device plays sound, and has nothing to say.
+  if (std::string(GetParam()) == "nosuchdriver") {
+    EXPECT_FALSE(notice.empty()) << describe(r);
+  }
+
+  Picture play;
+  ASSERT_TRUE(play.load(dir + "/play.png"));
+  EXPECT_EQ(countIn(play, layout::bandTop, consoleInk), 0)
+      << "the console keeps off the status row";
+  EXPECT_EQ(closestImage(play, layout::hudScore, {"score", "wave", "ship"}), "score");
+  EXPECT_EQ(closestImage(play, layout::hudWave, {"score", "wave", "ship"}), "wave");
+  EXPECT_EQ(closestImage(play, layout::hudShips, {"score", "wave", "ship"}), "ship");
+  EXPECT_EQ(readNumber(play, layout::hudScoreNumber), 0);
+  EXPECT_GE(readNumber(play, layout::hudWaveNumber), 0);
+  EXPECT_EQ(readNumber(play, layout::hudShipsNumber), 3);
+  if (!notice.empty()) {
+    std::vector<std::string> rows = consoleRows(play);
+    EXPECT_NE(withoutSpaces(joined(rows)).find(withoutSpaces(notice)), std::string::npos)
+        << "the notice on screen:\n" << joined(rows);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, NoSoundDevice, ::testing::Values("alsa", "nosuchdriver"));

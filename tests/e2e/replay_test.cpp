@@ -7,58 +7,12 @@
 #include "kit/files.h"
 #include "kit/game_run.h"
 #include "kit/pictures.h"
+#include "kit/x_windows.h"
 #include "qe.h"
 
 namespace {
 
 using namespace kit;
-
-// A display of the test's own: a real-time run pauses when its window loses the keyboard, and
-// on a shared display the windows of tests running beside it take it away.
-class PrivateDisplay {
- public:
-  // The server chooses a free number and writes it down the pipe once it takes connections,
-  // so no other server starting at the same moment can end up behind the same name; it never
-  // resets, as scripts/display.sh says why.
-  PrivateDisplay() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) dup2(null, 1), dup2(null, 2);
-      std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0",
-             "1280x1024x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) {
-      stop();  // none to be had: the shared one it is
-      return;
-    }
-    name_ = ":" + number;
-  }
-  PrivateDisplay(const PrivateDisplay&) = delete;
-  PrivateDisplay& operator=(const PrivateDisplay&) = delete;
-  ~PrivateDisplay() { stop(); }
-  const std::string& name() const { return name_; }
-
- private:
-  void stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  std::string name_;
-  pid_t pid_ = -1;
-};
 
 // Start a game, thrust while turning, fire a few shots: enough for every frame to differ.
 std::string playKeys() {

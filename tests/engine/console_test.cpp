@@ -1,13 +1,16 @@
 // Text: qePrintf to standard output and the on-screen console, which shows recent lines, fades
-// them, and leaves the game's GL state alone; the error queue behind the clean-exit check.
+// them, wraps them at the window's width below the window's top band, and leaves the game's GL
+// state alone; the error queue behind the clean-exit check.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame_session.h"
+#include "kit/console_text.h"
 
 namespace {
 
@@ -21,15 +24,30 @@ class Console : public FrameSession {
     runFrame();
     qeTimeSetFixedStep(1.0f / 60.0f);
   }
-  // The brightest green in the console's corner of the picture just drawn.
+  // The brightest green in the console's first row of the picture just drawn.
   static int brightestGreen() {
-    std::vector<unsigned char> px(120 * 40 * 3);
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    const qei::ConsoleLayout l = qei::consoleLayout(vp[2], vp[3]);
+    std::vector<unsigned char> px(120 * l.cellH * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 240 - 40, 120, 40, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+    glReadPixels(0, vp[3] - l.top - l.cellH, 120, l.cellH, GL_RGB, GL_UNSIGNED_BYTE, px.data());
     int best = 0;
     for (size_t i = 1; i < px.size(); i += 3) best = std::max(best, static_cast<int>(px[i]));
     return best;
+  }
+  static void print(const std::string& line) {
+    ::testing::internal::CaptureStdout();
+    qePrintf("%s\n", line.c_str());
+    ::testing::internal::GetCapturedStdout();
+  }
+  // The picture of one whole frame, console included.
+  static kit::Picture drawnFrame() {
+    kit::Picture p;
+    runFrame();
+    p.readViewport();
+    return p;
   }
 };
 
@@ -102,6 +120,91 @@ TEST_F(Console, DrawingLeavesTheGlStateAsItWas) {
   });
   EXPECT_EQ(0, std::memcmp(&before, &after, sizeof before));
   EXPECT_EQ(after.mode, GL_PROJECTION);
+}
+
+// Rows of one line at a window's width: as many cells as fit across, broken at spaces.
+struct WrapCase {
+  const char* name;
+  int windowWidth;  // 1024: 84 cells across, 320: 26, 160: 12, 10: one
+  std::string line;
+  std::vector<std::string> rows;
+};
+
+class ConsoleWrap : public ::testing::TestWithParam<WrapCase> {};
+
+TEST_P(ConsoleWrap, BreaksAtSpacesAndCutsWordsLongerThanARow) {
+  const WrapCase& c = GetParam();
+  int columns = qei::consoleLayout(c.windowWidth, 240).columns;
+  std::vector<std::string> rows = qei::consoleWrap(c.line, columns);
+  EXPECT_EQ(rows, c.rows) << columns << " columns";
+  for (const std::string& r : rows) EXPECT_LE(r.size(), static_cast<size_t>(columns)) << r;
+}
+
+const std::string kSilent = "sound: Audio target 'nosuchdriver' not available; running silent";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ConsoleWrap,
+    ::testing::Values(
+        WrapCase{"ShortLine", 320, "sound: ok", {"sound: ok"}},
+        WrapCase{"EmptyLineKeepsItsRow", 320, "", {""}},
+        WrapCase{"ExactlyAsWideAsTheWindow", 320, "** qeSndNew() fire failed.",
+                 {"** qeSndNew() fire failed."}},
+        WrapCase{"OneOverBreaksAtTheLastSpace", 320, "** qeSndNew() fire failed.!",
+                 {"** qeSndNew() fire", "failed.!"}},
+        WrapCase{"LongLineWithSpaces", 320, kSilent,
+                 {"sound: Audio target", "'nosuchdriver' not", "available; running silent"}},
+        WrapCase{"FitsAWideWindow", 1024, kSilent, {kSilent}},
+        WrapCase{"WordLongerThanARow", 320,
+                 "** qeTexBind() logo: /tmp/game_spoiled_x1/assets/img/logo.tga: truncated",
+                 {"** qeTexBind() logo:", "/tmp/game_spoiled_x1/asset",
+                  "s/img/logo.tga: truncated"}},
+        WrapCase{"SmallWindow", 160, kSilent,
+                 {"sound: Audio", "target", "'nosuchdrive", "r' not", "available;", "running",
+                  "silent"}},
+        WrapCase{"SpacesInARowStayAndAtABreakGo", 160, "one   two     three",
+                 {"one   two", "three"}},
+        WrapCase{"NarrowerThanACell", 10, "ab c", {"a", "b", "c"}}),
+    [](const ::testing::TestParamInfo<WrapCase>& info) { return info.param.name; });
+
+// The top band stays free for a status row: the console's first row starts a twelfth of the
+// height down, and every row it draws lies inside the window, in a small window too.
+TEST(ConsoleLayout, LeavesTheTopBandAndFitsTheWindow) {
+  const std::pair<int, int> sizes[] = {
+      {160, 120}, {320, 240}, {360, 270}, {1024, 768}, {1440, 1080}};
+  for (auto [w, h] : sizes) {
+    const qei::ConsoleLayout l = qei::consoleLayout(w, h);
+    EXPECT_GE(l.top * 12, h) << w << "x" << h;
+    EXPECT_GE(l.rows, 1);
+    EXPECT_LE(l.top + l.rows * l.cellH, h) << w << "x" << h;
+    EXPECT_LE(l.left + l.columns * l.cellW, w) << w << "x" << h;
+  }
+}
+
+// What a player reads: every cell of the picture matched against the console's font.
+TEST_F(Console, LongLineShowsWholeOnRowsBelowTheTopBand) {
+  const std::string line =
+      "** qeTexBind() logo: /tmp/game_spoiled_x1/assets/img/logo.tga: truncated";
+  print(line);
+  kit::Picture p = drawnFrame();
+  const qei::ConsoleLayout l = qei::consoleLayout(p.w, p.h);
+  std::vector<std::string> rows = kit::consoleRows(p);
+  EXPECT_EQ(rows, qei::consoleWrap(line, l.columns)) << kit::joined(rows);
+  EXPECT_EQ(kit::withoutSpaces(kit::joined(rows)), kit::withoutSpaces(line))
+      << "every character on screen, in order:\n" << kit::joined(rows);
+  EXPECT_EQ(kit::countIn(p, {0.0f, 0.0f, 1.0f, float(l.top) / p.h}, kit::consoleInk), 0)
+      << "the top band stays clear";
+}
+
+TEST_F(Console, MoreRowsThanTheWindowHoldsShowTheNewest) {
+  ASSERT_EQ(qeWindowSize(160, 120), 0);
+  for (int i = 0; i < 6; ++i) print("line " + std::to_string(i) + " of six, wrapped");
+  kit::Picture p = drawnFrame();
+  const qei::ConsoleLayout l = qei::consoleLayout(p.w, p.h);
+  std::vector<std::string> rows = kit::consoleRows(p);
+  ASSERT_EQ(rows.size(), static_cast<size_t>(l.rows)) << kit::joined(rows);
+  std::vector<std::string> last = qei::consoleWrap("line 5 of six, wrapped", l.columns);
+  ASSERT_LE(last.size(), rows.size());
+  EXPECT_TRUE(std::equal(last.rbegin(), last.rend(), rows.rbegin())) << kit::joined(rows);
 }
 
 TEST(ErrorQueue, RaisedErrorsAreCountedUntilCleared) {

@@ -1,6 +1,12 @@
 // The X server's view of the game's window, through xdotool and xwininfo: finding the window,
-// its size and the screen's, and commands sent from outside as a desktop would.
+// its size and the screen's, and commands sent from outside as a desktop would; and a server
+// of a test's own.
 #pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -79,5 +85,53 @@ inline bool pressKey(const std::string& window, const std::string& key) {
   bool pressed = shell("xdotool keydown --window " + window + " " + key);
   return shell("xdotool keyup " + key) && pressed;
 }
+
+// A display of the test's own: a real-time run pauses when its window loses the keyboard, and
+// on a shared display the windows of tests running beside it take it away; and its screen can
+// be small, so the game's window is.
+class PrivateDisplay {
+ public:
+  // The server chooses a free number and writes it down the pipe once it takes connections,
+  // so no other server starting at the same moment can end up behind the same name; it never
+  // resets, as scripts/display.sh says why. screen: WIDTHxHEIGHTxDEPTH.
+  explicit PrivateDisplay(const std::string& screen = "1280x1024x24") {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) dup2(null, 1), dup2(null, 2);
+      std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0",
+             screen.c_str(), "-nolisten", "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) {
+      stop();  // none to be had: empty name
+      return;
+    }
+    name_ = ":" + number;
+  }
+  PrivateDisplay(const PrivateDisplay&) = delete;
+  PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+  ~PrivateDisplay() { stop(); }
+  const std::string& name() const { return name_; }  // for DISPLAY; empty when none started
+
+ private:
+  void stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  std::string name_;
+  pid_t pid_ = -1;
+};
 
 }  // namespace kit
