@@ -50,16 +50,19 @@ TEST(Sounds, EveryFileIs16BitMonoPcmAt44100WithALengthThatFitsItsUse) {
   }
 }
 
-TEST(Sounds, PeaksSitNearMinus3DbfsAndNothingClips) {
+// Six channels can sound at once, so each sound peaks at about -16 dBFS, and all at the same
+// level: that is the balance the sounds are made to.
+TEST(Sounds, EveryPeakSitsAtOneLevelNearMinus16Dbfs) {
+  int first = -1;
   for (const Sound& s : kSounds) {
     SCOPED_TRACE(s.file);
     const assets::Wav w = load(s.file);
     ASSERT_FALSE(w.samples.empty());
     const auto [lo, hi] = std::minmax_element(w.samples.begin(), w.samples.end());
-    EXPECT_GT(*lo, -32768);
-    EXPECT_LT(*hi, 32767);
-    const double peak = std::max(-double(*lo), double(*hi)) / 32768.0;
-    EXPECT_NEAR(20.0 * std::log10(peak), -3.0, 0.5);
+    const int peak = std::max(-int(*lo), int(*hi));
+    EXPECT_NEAR(20.0 * std::log10(peak / 32768.0), -16.0, 0.5);
+    if (first < 0) first = peak;
+    EXPECT_NEAR(peak, first, 1) << "louder or quieter than " << kSounds[0].file;
   }
 }
 

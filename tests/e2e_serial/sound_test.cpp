@@ -2,15 +2,22 @@
 // (16-bit little-endian stereo at 44100 Hz) to a file as the sound device would play it, in
 // real time. The runs take exact steps (a game that does not is paused whenever a window of a
 // test running beside it takes the keyboard), so frames and samples keep no fixed pace: the
-// checks ask what is heard and in what order, each beside a run without the key. Runs alone
+// checks ask what is heard and in what order, each beside a run without the key; the one run
+// that needs sounds to overlap as in play is a recording, held to real time. Runs alone
 // (tests/e2e_serial): the disk driver keeps real time, so no load may stretch it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
+#include <sstream>
 
+#include "kit/assets.h"
 #include "kit/files.h"
 #include "kit/game_run.h"
+#include "kit/pictures.h"
+#include "kit/screen_layout.h"
 #include "qe.h"
 
 namespace {
@@ -44,15 +51,10 @@ std::vector<std::pair<size_t, size_t>> stretches(const std::vector<int16_t>& s) 
   return out;
 }
 
-// A run with the disk driver; the samples it wrote.
-std::vector<int16_t> listen(const std::string& dir, const Keys& keys, int frames,
-                            const std::string& program = gameBinary()) {
+// A run of the program with the disk driver; the samples it wrote.
+std::vector<int16_t> capture(const std::string& dir, Launch l) {
   std::string audio = dir + "/out.raw";
-  writeFile(dir + "/keys.txt", keys.text);
-  Launch l = scripted(frames);
-  l.binary = program;
-  l.workDir = program.substr(0, program.rfind('/'));
-  l.env["QE_INPUT"] = dir + "/keys.txt";
+  l.workDir = l.binary.substr(0, l.binary.rfind('/'));
   l.env["SDL_AUDIODRIVER"] = "disk";
   l.env["SDL_DISKAUDIOFILE"] = audio;
   Result r = run(l);
@@ -61,6 +63,29 @@ std::vector<int16_t> listen(const std::string& dir, const Keys& keys, int frames
   EXPECT_FALSE(s.empty()) << "nothing written";
   std::remove(audio.c_str());
   return s;
+}
+
+// A scripted run of so many frames with these keys.
+std::vector<int16_t> listen(const std::string& dir, const Keys& keys, int frames,
+                            const std::string& program = gameBinary()) {
+  writeFile(dir + "/keys.txt", keys.text);
+  Launch l = scripted(frames);
+  l.binary = program;
+  l.env["QE_INPUT"] = dir + "/keys.txt";
+  return capture(dir, l);
+}
+
+// The keys as a recording of so many frames of 1/60 s each. Played back, every frame takes
+// its recorded step exactly and is held to 60 frames a second of real time.
+std::string recording(const Keys& keys, int frames) {
+  std::map<int, std::string> at;  // the key lines of each frame
+  std::istringstream lines(keys.text);
+  std::string line;
+  while (std::getline(lines, line)) at[std::stoi(line)] += line + "\n";
+  std::string out = "game-record 1\n";
+  for (int f = 1; f <= frames; ++f)
+    out += at[f] + std::to_string(f) + (f == 1 ? " step 0\n" : " step 0.016666666666666666\n");
+  return out;
 }
 
 std::string describe(const std::vector<std::pair<size_t, size_t>>& heard) {
@@ -102,6 +127,49 @@ TEST(SoundOutput, ShotIsHeardAfterItsPressWithSilenceBefore) {
   ASSERT_EQ(heard.size(), 1u) << describe(heard);
   EXPECT_GT(heard[0].first, 0u) << "sound from the first sample";
   EXPECT_NEAR(seconds(heard[0].second - heard[0].first), fireLength, 0.03) << describe(heard);
+}
+
+// The saucer's hum over the tune, with shots of the ship and the saucer, rocks breaking and a
+// ship lost, and not a sample at full scale. The session is a recording, so the game does the
+// same every time, and is held to real time, so that the sounds overlap in what is heard as
+// they do in play: frames run no faster than the disk driver writes, whatever the load.
+// Space starts the game; the ship turns right for a second and a half and fires every 16
+// frames; its shots break rocks; the saucer comes at frame 310 and one of its shots takes the
+// ship at frame 593, while the hum still plays.
+TEST(SoundOutput, SaucerHumWithTheWholeGameNeverReachesFullScale) {
+  ScratchTree tree("mix");
+  const std::string& dir = tree.root;
+  constexpr int FRAMES = 690;  // the explosion's second after the ship is lost
+  Keys keys;
+  keys.tap(10, QE_BTN_SPACE).down(40, QE_BTN_RIGHT).up(130, QE_BTN_RIGHT);
+  for (int f = 30; f < FRAMES - 2; f += 16) keys.tap(f, QE_BTN_SPACE);
+  ASSERT_TRUE(writeFile(dir + "/session.txt", recording(keys, FRAMES)));
+  Launch l;
+  l.env["QE_REPLAY"] = dir + "/session.txt";
+  l.env["QE_SNAPSHOT"] = std::to_string(FRAMES) + ":" + dir + "/end.png";
+  std::vector<int16_t> s = capture(dir, l);
+
+  Picture end;
+  ASSERT_TRUE(end.load(dir + "/end.png"));
+  EXPECT_GT(readNumber(end, layout::hudScoreNumber), 0) << "no rock broke";
+  EXPECT_EQ(readNumber(end, layout::hudShipsNumber), 2) << "no ship was lost";
+
+  // Louder than any one sound can be, so sounds did sound together.
+  int alone = 0;
+  for (const AssetFile& a : kSounds) {
+    std::string wav = readFile(sourceDir() + "/assets/" + a.path);
+    size_t data = wav.find("data");
+    ASSERT_NE(data, std::string::npos) << a.path;
+    for (int16_t v : samples(wav.substr(data + 8))) alone = std::max(alone, std::abs(int(v)));
+  }
+  int loudest = 0;
+  size_t clipped = 0;
+  for (int16_t v : s) {
+    loudest = std::max(loudest, std::abs(int(v)));
+    if (v == INT16_MAX || v == INT16_MIN) ++clipped;
+  }
+  EXPECT_GT(loudest, alone * 11 / 10) << "one sound alone reaches " << alone;
+  EXPECT_EQ(clipped, 0u) << "of " << s.size() << " samples, " << seconds(s.size() / 2) << " s";
 }
 
 }  // namespace

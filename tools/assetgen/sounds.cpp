@@ -17,8 +17,13 @@ using Buffer = std::vector<double>;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
 constexpr double kRate = kSampleRate;
-// Every sound is scaled so that its loudest sample sits at -3 dBFS.
-constexpr double kPeakDb = -3.0;
+// The game can sound six channels at once (hit, fire, tune or lose, wave, boom and the saucer's
+// hum), and the mixer adds them and clamps whatever passes full scale. So every sound is scaled
+// to the same peak, a sixth of 95% of full scale (about -16 dBFS): all six at their loudest
+// together stay below full scale, with room for the under 1% that converting to a device's
+// other rate adds, and the sounds keep the balance they have at equal peaks.
+constexpr int kChannelsAtOnce = 6;
+constexpr double kPeak = 0.95 / kChannelsAtOnce;  // of full scale
 
 size_t samplesFor(double seconds) { return static_cast<size_t>(std::lround(seconds * kRate)); }
 double noteHz(double midi) { return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0); }
@@ -56,7 +61,7 @@ double lowpassCoeff(double hz) { return 1.0 - std::exp(-kTwoPi * hz / kRate); }
 std::vector<int16_t> toPcm(const Buffer& b) {
   double peak = 0.0;
   for (double v : b) peak = std::max(peak, std::fabs(v));
-  const double gain = peak > 0.0 ? 32767.0 * std::pow(10.0, kPeakDb / 20.0) / peak : 0.0;
+  const double gain = peak > 0.0 ? 32767.0 * kPeak / peak : 0.0;
   std::vector<int16_t> out(b.size());
   for (size_t i = 0; i < b.size(); ++i) out[i] = static_cast<int16_t>(std::lround(b[i] * gain));
   return out;
