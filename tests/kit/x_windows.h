@@ -1,5 +1,5 @@
 // The X server's view of the game's window, through xdotool and xwininfo: finding the window,
-// its size and the screen's, and commands sent from outside as a desktop would; and a server
+// its size and the screen's, keys and commands sent from outside as a desktop would; and a server
 // of a test's own.
 #pragma once
 
