@@ -19,7 +19,20 @@ if [ ! -f "$WINEPREFIX/.stone-drift-ready" ]; then
   wineserver -w </dev/null >/dev/null 2>&1 || true
   touch "$WINEPREFIX/.stone-drift-ready"
 fi
+# A program started without a display gets a Wine of its own: in a shared one it would start
+# Wine's desktop process without a display when none runs, and a program starting beside it
+# would find no desktop (status 1 before its first line) or no screens. Its prefix is a copy of
+# this one in hard links, made in a moment: Wine replaces the files it changes, never writes
+# into them.
+export WINE_NODISPLAY_PREFIX=${WINE_NODISPLAY_PREFIX:-$WINEPREFIX-nodisplay}
+if [ ! -f "$WINE_NODISPLAY_PREFIX/.stone-drift-ready" ] ||
+  [ "$WINEPREFIX/.stone-drift-ready" -nt "$WINE_NODISPLAY_PREFIX/.stone-drift-ready" ]; then
+  rm -rf "$WINE_NODISPLAY_PREFIX"
+  cp -al "$WINEPREFIX" "$WINE_NODISPLAY_PREFIX"
+fi
 wineserver -p </dev/null >/dev/null 2>&1
 wineboot </dev/null >/dev/null 2>&1
 eval "wine_previous_exit() { $(trap -p EXIT | sed "s/^trap -- '\(.*\)' EXIT\$/\1/") :; }"
-trap 'wineserver -k </dev/null >/dev/null 2>&1 || true; wine_previous_exit' EXIT
+trap 'wineserver -k </dev/null >/dev/null 2>&1 || true
+  WINEPREFIX=$WINE_NODISPLAY_PREFIX wineserver -k </dev/null >/dev/null 2>&1 || true
+  wine_previous_exit' EXIT

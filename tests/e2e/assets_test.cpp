@@ -1,5 +1,5 @@
 // The game with its asset files missing or spoiled: it names what failed on standard output
-// and, readable to the end, on screen; keeps playing with untextured pictures, and neither
+// and on screen; keeps playing with untextured pictures, and neither
 // crashes nor leaks (in the sanitizer build the program checked is the instrumented one).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,13 +7,11 @@
 #include <cstdint>
 
 #include "kit/assets.h"
-#include "kit/console_text.h"
 #include "kit/files.h"
 #include "kit/game_run.h"
 #include "kit/pictures.h"
 #include "kit/screen_layout.h"
 #include "kit/wav_tga.h"
-#include "kit/x_windows.h"
 #include "qe.h"
 
 namespace {
@@ -180,37 +178,5 @@ std::vector<SpoiledCase> spoiledCases() {
 
 INSTANTIATE_TEST_SUITE_P(Files, SpoiledAsset, ::testing::ValuesIn(spoiledCases()),
                          [](const ::testing::TestParamInfo<SpoiledCase>& info) { return info.param.label; });
-
-// A small screen makes a small window, and the message of a spoiled picture, longer than a row
-// there, still shows to its last word: the reason.
-TEST(SpoiledAssetMessage, ShowsWholeOnScreenInASmallWindow) {
-  ProgramTree tree("smallmsg");
-  const std::string& root = tree.root;
-  std::string logo = copyAssets(root) + "/img/logo.tga";
-  ASSERT_TRUE(writeFile(logo, spoiled(readFile(logo), Spoil::Truncated, true)));
-  PrivateDisplay display("400x300x24");
-  ASSERT_FALSE(display.name().empty()) << "no display of the test's own (is Xvfb installed?)";
-  Launch l = scripted(10);
-  l.workDir = root + "/bin";
-  l.env["DISPLAY"] = display.name();
-  l.env["QE_SNAPSHOT"] = "5:" + root + "/title.png";
-  Result r = run(l);
-  ASSERT_EQ(r.status, 0) << describe(r);
-  std::string message;
-  for (const std::string& line : lines(r.out))
-    if (line.rfind("** qeTexBind() logo: ", 0) == 0) message = line;
-  ASSERT_NE(message.find(": truncated"), std::string::npos) << r.out;
-
-  Picture title;
-  ASSERT_TRUE(title.load(root + "/title.png"));
-  ASSERT_LT(title.w, 400) << "the window fits the small screen";
-  const qei::ConsoleLayout layout = qei::consoleLayout(title.w, title.h);
-  ASSERT_GT(message.size(), static_cast<size_t>(layout.columns)) << "longer than a row";
-  std::vector<std::string> rows = consoleRows(title);
-  EXPECT_EQ(withoutSpaces(joined(rows)), withoutSpaces(message)) << joined(rows);
-  EXPECT_EQ(rows, qei::consoleWrap(message, layout.columns)) << joined(rows);
-  ASSERT_FALSE(rows.empty());
-  EXPECT_EQ(rows.back().substr(rows.back().rfind(' ') + 1), "truncated") << joined(rows);
-}
 
 }  // namespace

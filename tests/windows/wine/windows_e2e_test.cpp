@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <dirent.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -128,11 +133,20 @@ TEST(WindowsBuild, ASessionRecordedOnWindowsReplaysOnLinuxToTheSamePictures) {
   EXPECT_TRUE(samePixels(dir + "/w90.png", dir + "/l90.png"));
 }
 
+// A run without a display, in the Wine of its own that scripts/wine.sh makes for such runs
+// (see WineDesktop below); empty when there is none.
+Launch withoutDisplay() {
+  Launch l;
+  l.env = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_AUDIODRIVER", "dummy"},
+           {"WINEPREFIX", envOr("WINE_NODISPLAY_PREFIX", "")}};
+  return l;
+}
+
 // Without an X display Wine has no window system at all: the program says it cannot open its
 // window, in one line, and ends with status 1 (on Windows there is always a display).
 TEST(WindowsBuild, NoDisplayEndsWithStatusOneAndOneLine) {
-  Launch l;
-  l.env = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_AUDIODRIVER", "dummy"}};
+  Launch l = withoutDisplay();
+  ASSERT_FALSE(l.env["WINEPREFIX"].empty()) << "WINE_NODISPLAY_PREFIX is not set (scripts/wine.sh)";
   Result r = run(l);
   EXPECT_EQ(r.status, 1) << describe(r);
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -175,6 +189,46 @@ TEST(WindowsDialog, NoBoxWithQeNoDialogOrWhenStandardErrorIsRead) {
   EXPECT_FALSE(r.timedOut) << "a box waited";
   EXPECT_EQ(r.status, 2) << describe(r);
   EXPECT_NE(r.err.find("game: QE_EXIT_AFTER"), std::string::npos) << r.err;
+}
+
+// Whether Wine's desktop process (explorer.exe /desktop) of the given prefix is alive.
+bool desktopRunning(const std::string& prefix) {
+  DIR* proc = opendir("/proc");
+  if (!proc) return false;
+  bool found = false;
+  while (dirent* e = readdir(proc)) {
+    std::string dir = std::string("/proc/") + e->d_name;
+    if (!std::isdigit(static_cast<unsigned char>(e->d_name[0]))) continue;
+    std::string cmd = readFile(dir + "/cmdline"), env = readFile(dir + "/environ");
+    std::string stat = readFile(dir + "/stat");
+    size_t close = stat.rfind(')');
+    bool zombie = close != std::string::npos && stat.compare(close + 2, 1, "Z") == 0;
+    std::string own = std::string(1, '\0') + "WINEPREFIX=" + prefix + '\0';
+    if (cmd.find("explorer.exe") != std::string::npos && !zombie &&
+        ('\0' + env).find(own) != std::string::npos)
+      found = true;
+  }
+  closedir(proc);
+  return found;
+}
+
+// Wine starts its desktop process for the first program that needs one, with that program's
+// display. Started for a program without a display it cannot live, and a program starting
+// beside it finds no desktop (Wine ends it with status 1 before its first line, the output
+// empty) or no screens. So a run without a display never shares the other tests' Wine: here it
+// comes when no desktop runs there, and a game just after it starts all the same.
+TEST(WineDesktop, ARunWithoutADisplayLeavesTheNextGamesStartAlone) {
+  std::string shared = envOr("WINEPREFIX", "");
+  ASSERT_FALSE(shared.empty()) << "WINEPREFIX is not set (scripts/wine.sh)";
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (desktopRunning(shared) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_FALSE(desktopRunning(shared)) << "the desktop process did not end once its games did";
+
+  Result none = run(withoutDisplay());
+  EXPECT_EQ(none.status, 1) << describe(none);
+  Result next = run(scripted(5));
+  EXPECT_EQ(next.status, 0) << describe(next);
 }
 
 }  // namespace
