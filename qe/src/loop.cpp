@@ -121,7 +121,8 @@ bool takeEvents() {
   return !quit;
 }
 
-// Step 3: scripted (or replayed) buttons of this frame, through the same path as keys.
+// Step 3: scripted (or replayed) buttons of this frame, through the same path as keys; then
+// the frame's buttons are settled (a quick tap's release waits for the next frame).
 void applyScriptedInput(long frame) {
   bool replay = loop.settings.replay;
   const std::vector<qei::ScriptedButton>& input =
@@ -316,6 +317,7 @@ int qeFrameRun() {
   if (!takeEvents()) return 1;
   if (loop.paused) return 0;
   applyScriptedInput(loop.frame + 1);
+  qei::inputFrameStart();  // with the recording's frame: a replay holds back what the run did
   stepFrameTime();
   prepareFrame();
   runFrameFunctions();
