@@ -121,8 +121,7 @@ bool takeEvents() {
   return !quit;
 }
 
-// Step 3: scripted (or replayed) buttons of this frame, through the same path as keys; then
-// the frame's buttons are settled (a quick tap's release waits for the next frame).
+// Step 3: scripted (or replayed) buttons of this frame, through the same path as keys.
 void applyScriptedInput(long frame) {
   bool replay = loop.settings.replay;
   const std::vector<qei::ScriptedButton>& input =
@@ -317,7 +316,9 @@ int qeFrameRun() {
   if (!takeEvents()) return 1;
   if (loop.paused) return 0;
   applyScriptedInput(loop.frame + 1);
-  qei::inputFrameStart();  // with the recording's frame: a replay holds back what the run did
+  // The buttons settle (a quick tap's release waits for the next frame) where the recording
+  // closes the frame, so a replay holds back the very releases the session did.
+  qei::inputFrameStart();
   stepFrameTime();
   prepareFrame();
   runFrameFunctions();
