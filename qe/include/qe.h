@@ -82,20 +82,25 @@ void qeTimeSetFixedStep(float s);
 
 // ===== Input =================================================================================
 // A button's word grows by 1 at each press and each release (key repeats ignored), so bit 0 is
-// set exactly while it is held and bit 1 flips at each release. Numbers outside 0..63 read 0.
-// Words change only in the loop's event step (and by qeInpInject), so within a frame they hold
-// still. Keys count by their place on the keyboard, controllers press the same buttons.
+// set while it is held and bit 1 flips at each release. Every press is read by some frame: a
+// release that comes before any frame has read its press (a tap quicker than a frame) is held
+// back until the next frame takes its input, so that tap reads held for exactly one frame and
+// released from the next; a press that comes before a held-back release has counted makes
+// both count at once, and the word reads held. Numbers outside 0..63 read 0. Words change only
+// in the loop's event step (and by qeInpInject), so within a frame they hold still. Keys count
+// by their place on the keyboard, controllers press the same buttons.
 enum QeButton {
   QE_BTN_UP = 1, QE_BTN_DOWN = 2, QE_BTN_LEFT = 3, QE_BTN_RIGHT = 4,
   QE_BTN_KEY1 = 18, QE_BTN_SPACE = 21, QE_BTN_KEY0 = 22, QE_BTN_ENTER = 23,
   QE_BTN_COUNT = 64
 };
 // Button n's word. Any time; the game's controls read it each frame and compare it with the
-// word they last acted on, so one press acts once however long it is held.
+// word they last acted on, so one press acts once however long it is held, and its screens
+// act on bit 0, so even the quickest tap acts.
 uint32_t qeInpButton(int n);
-// Zeroes every word; a key held across the call reads released until it is let go and pressed.
-// In a frame; the game calls it when its screen changes, so a key that left one screen does
-// nothing in the next.
+// Zeroes every word; a key held across the call reads released until it is let go and pressed,
+// and a tap whose release is held back is over (it stays 0). In a frame; the game calls it
+// when its screen changes, so a key that left one screen does nothing in the next.
 void gpinpInit();
 // Feeds a press or release through the same path as a real key (recorded like one, ignored
 // during a replay). Any time after start-up; scripted input and the tests rely on it.

@@ -316,6 +316,9 @@ int qeFrameRun() {
   if (!takeEvents()) return 1;
   if (loop.paused) return 0;
   applyScriptedInput(loop.frame + 1);
+  // The buttons settle (a quick tap's release waits for the next frame) where the recording
+  // closes the frame, so a replay holds back the very releases the session did.
+  qei::inputFrameStart();
   stepFrameTime();
   prepareFrame();
   runFrameFunctions();

@@ -7,6 +7,7 @@
 #include "kit/files.h"
 #include "kit/game_run.h"
 #include "kit/pictures.h"
+#include "kit/screen_layout.h"
 #include "kit/x_windows.h"
 #include "qe.h"
 
@@ -81,6 +82,64 @@ TEST(RecordAndReplay, ARealTimeSessionReplaysToTheSamePictures) {
   r = run(even);
   ASSERT_EQ(r.status, 0) << describe(r);
   EXPECT_FALSE(samePixels(dir + "/live140.png", dir + "/even140.png"));
+}
+
+// Taps quicker than a frame (down and up in one frame's script) start a game and fire three
+// shots. They are the pictures of presses held for one frame each, and their recording, which
+// notes each press and release in the frame it came in, replays to the same pictures.
+TEST(RecordAndReplay, QuickTapsAreOneFramePressesAndReplayToTheSamePictures) {
+  ScratchTree scratch("quicktaps");
+  const std::string& dir = scratch.root;
+  auto keys = [](int hold) {
+    Keys k;
+    for (int f : {10, 30, 40, 60}) k.tap(f, QE_BTN_SPACE, hold);
+    return k.text;
+  };
+  ASSERT_TRUE(writeFile(dir + "/quick.txt", keys(0)));
+  ASSERT_TRUE(writeFile(dir + "/held.txt", keys(1)));
+  const std::vector<int> frames = {9, 29, 70, 90};
+  auto shots = [&](const std::string& tag) {
+    return snapshotList(frames, [&](int f) { return dir + "/" + tag + std::to_string(f) + ".png"; });
+  };
+  auto picture = [&](const std::string& tag, int f) {
+    Picture p;
+    EXPECT_TRUE(p.load(dir + "/" + tag + std::to_string(f) + ".png")) << tag << f;
+    return p;
+  };
+
+  Launch quick = scripted(90);
+  quick.env["QE_INPUT"] = dir + "/quick.txt";
+  quick.env["QE_RECORD"] = dir + "/session.txt";
+  quick.env["QE_SNAPSHOT"] = shots("quick");
+  Result r = run(quick);
+  ASSERT_EQ(r.status, 0) << describe(r);
+  EXPECT_EQ(readNumber(picture("quick", 9), layout::hudShipsNumber), -1) << "no game yet";
+  EXPECT_EQ(readNumber(picture("quick", 29), layout::hudShipsNumber), 3);
+  EXPECT_EQ(countIn(picture("quick", 29), layout::shipColumnAbove, red), 0)
+      << "the tap that started the game fired";
+  // At frame 70 the shots of frames 30, 40 and 60 are 5.9, 4.6 and 1.9 units ahead of the nose.
+  EXPECT_EQ(rowRuns(picture("quick", 70), layout::shipColumnAbove, red), 3);
+  std::string recording = readFile(dir + "/session.txt");
+  EXPECT_NE(recording.find("30 down 21\n30 up 21\n30 step"), std::string::npos) << recording;
+
+  Launch held = scripted(90);
+  held.env["QE_INPUT"] = dir + "/held.txt";
+  held.env["QE_SNAPSHOT"] = shots("held");
+  r = run(held);
+  ASSERT_EQ(r.status, 0) << describe(r);
+
+  Launch replay;
+  replay.env = {{"QE_REPLAY", dir + "/session.txt"},
+                {"QE_FIXED_STEP", "0.01"},
+                {"QE_SNAPSHOT", shots("replay")},
+                {"SDL_AUDIODRIVER", "dummy"}};
+  r = run(replay);
+  ASSERT_EQ(r.status, 0) << describe(r);
+  for (int f : frames) {
+    std::string n = std::to_string(f);
+    EXPECT_TRUE(samePixels(dir + "/quick" + n + ".png", dir + "/held" + n + ".png")) << "frame " << f;
+    EXPECT_TRUE(samePixels(dir + "/quick" + n + ".png", dir + "/replay" + n + ".png")) << "frame " << f;
+  }
 }
 
 }  // namespace

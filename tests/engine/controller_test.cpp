@@ -102,6 +102,18 @@ TEST_F(Controller, KeyAndPadOnOneButtonAreOneHold) {
   EXPECT_FALSE(held(QE_BTN_LEFT));
 }
 
+// The pad's press and release both reach the queue before the frame takes its events.
+TEST_F(Controller, APadButtonTappedBetweenTwoFramesIsHeldForExactlyOneFrame) {
+  uint32_t w0 = qeInpButton(QE_BTN_SPACE);
+  for (int down : {1, 0}) {
+    ASSERT_EQ(SDL_JoystickSetVirtualButton(joy_, SDL_CONTROLLER_BUTTON_A, down), 0) << SDL_GetError();
+    SDL_JoystickUpdate();
+  }
+  std::vector<uint32_t> seen;
+  for (int i = 0; i < 3; ++i) runFrame([&] { seen.push_back(qeInpButton(QE_BTN_SPACE)); });
+  EXPECT_EQ(seen, (std::vector<uint32_t>{w0 + 1, w0 + 2, w0 + 2}));
+}
+
 TEST_F(Controller, StickHasADeadZoneAndLetsGoLowerThanItPresses) {
   struct Step {
     SDL_GameControllerAxis axis;

@@ -9,7 +9,9 @@
 
 namespace {
 
-enum Op { Press, PressOther, Release, Init };  // PressOther: a second key of the same button
+// PressOther: a second key of the same button. Frame: a frame takes its input, as the loop
+// does once the frame's events are in; the word after it is what that frame reads.
+enum Op { Press, PressOther, Release, Init, Frame };
 
 struct WordCase {
   const char* name;
@@ -32,6 +34,7 @@ TEST_P(ButtonWords, FollowThePressAndReleaseRule) {
       case PressOther: qei::inputButtonEvent(QE_BTN_ENTER, true); break;
       case Release: qei::inputButtonEvent(QE_BTN_ENTER, false); break;
       case Init: gpinpInit(); break;
+      case Frame: qei::inputFrameStart(); break;
     }
     EXPECT_EQ(qeInpButton(QE_BTN_ENTER), c.words[i]) << "after step " << i;
   }
@@ -40,15 +43,41 @@ TEST_P(ButtonWords, FollowThePressAndReleaseRule) {
 INSTANTIATE_TEST_SUITE_P(
     Sequences, ButtonWords,
     ::testing::Values(
-        WordCase{"PressReleaseCountsUp", {Press, Release, Press, Release}, {1, 2, 3, 4}},
+        WordCase{"PressReleaseCountsUp",
+                 {Press, Frame, Release, Frame, Press, Frame, Release}, {1, 1, 2, 2, 3, 3, 4}},
+        WordCase{"HeldStillIsOnePress", {Press, Frame, Frame, Frame, Release, Frame},
+                 {1, 1, 1, 1, 2, 2}},
+        // A tap between two frames: held for exactly the next frame, released from the one after.
+        WordCase{"QuickTapIsHeldForOneFrame", {Press, Release, Frame, Frame, Frame},
+                 {1, 1, 1, 2, 2}},
+        WordCase{"TapPressedAgainBeforeAFrameCountsEveryEdgeAndReadsHeld",
+                 {Press, Release, Press, Frame, Release, Frame}, {1, 1, 3, 3, 4, 4}},
+        WordCase{"TwoTapsBeforeAFrameReadAsOnePressThenRelease",
+                 {Press, Release, Press, Release, Frame, Frame}, {1, 1, 3, 3, 3, 4}},
+        // The next frame's press comes before the held-back release counts: both count, and
+        // the word that frame reads is a new press.
+        WordCase{"TapsInTwoFramesAreTwoPresses", {Press, Release, Frame, Press, Release, Frame, Frame},
+                 {1, 1, 1, 3, 3, 3, 4}},
         WordCase{"TwoKeysPressOnceReleaseOnLast",
-                 {Press, PressOther, Release, Release}, {1, 1, 1, 2}},
+                 {Press, PressOther, Frame, Release, Release}, {1, 1, 1, 1, 2}},
+        WordCase{"TwoKeysTappedTogetherAreOneTap",
+                 {Press, PressOther, Release, Release, Frame, Frame}, {1, 1, 1, 1, 1, 2}},
+        WordCase{"TwoKeysTappedInTurnBeforeAFrame",
+                 {Press, Release, PressOther, Release, Frame, Frame}, {1, 1, 3, 3, 3, 4}},
         WordCase{"InitWhileHeldReadsReleasedThenSkipsToTwo",
-                 {Press, Init, Release, Press, Release}, {1, 0, 2, 3, 4}},
+                 {Press, Frame, Init, Release, Frame, Press, Frame, Release}, {1, 1, 0, 2, 2, 3, 3, 4}},
         WordCase{"InitWhileHeldByTwoKeysWaitsForBoth",
-                 {Press, PressOther, Init, Release, Release}, {1, 1, 0, 0, 2}},
-        WordCase{"InitAfterReleaseStartsAfresh", {Press, Release, Init, Press}, {1, 2, 0, 1}},
-        WordCase{"ReleaseWithoutPressIsIgnored", {Release, Press}, {0, 1}}),
+                 {Press, PressOther, Frame, Init, Release, Release}, {1, 1, 1, 0, 0, 2}},
+        WordCase{"InitAfterReleaseStartsAfresh", {Press, Frame, Release, Init, Press}, {1, 1, 2, 0, 1}},
+        // A tap that a screen acted on (and zeroed the words for) leaves nothing for the next.
+        WordCase{"InitAfterAQuickTapForgetsItsRelease",
+                 {Press, Release, Frame, Init, Frame, Frame}, {1, 1, 1, 0, 0, 0}},
+        WordCase{"InitBeforeAQuickTapWasReadForgetsIt", {Press, Release, Init, Frame, Frame},
+                 {1, 1, 0, 0, 0}},
+        WordCase{"QuickTapAfterAStaleHoldIsHeldForOneFrame",
+                 {Press, Frame, Init, Release, Press, Release, Frame, Frame},
+                 {1, 1, 0, 2, 3, 3, 3, 4}},
+        WordCase{"ReleaseWithoutPressIsIgnored", {Release, Frame, Press}, {0, 0, 1}}),
     [](const ::testing::TestParamInfo<WordCase>& info) { return info.param.name; });
 
 TEST(Buttons, NumbersOutsideTheTableReadZeroAndIgnoreEvents) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame_session.h"
@@ -100,6 +101,37 @@ TEST_F(LoopFrame, KeysReachButtonsAndRepeatsAreIgnored) {
   pushKey(SDL_SCANCODE_SPACE, false);
   runFrame([&] { seen = qeInpButton(QE_BTN_SPACE); });
   EXPECT_EQ(seen, 2u);
+}
+
+// A key tapped quicker than a frame: the frame after it reads it held, the one after that
+// released, and the word counts both edges. Both Enter keys press one button.
+TEST_F(LoopFrame, AKeyTappedBetweenTwoFramesIsHeldForExactlyOneFrame) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<SDL_Scancode, bool>> keys;  // pushed before the frame
+    int button;
+    std::vector<uint32_t> seen;  // the word that frame and the next two read, from 0
+  };
+  const Case cases[] = {
+      {"space", {{SDL_SCANCODE_SPACE, true}, {SDL_SCANCODE_SPACE, false}}, QE_BTN_SPACE, {1, 2, 2}},
+      {"both enter keys together",
+       {{SDL_SCANCODE_RETURN, true}, {SDL_SCANCODE_KP_ENTER, true},
+        {SDL_SCANCODE_RETURN, false}, {SDL_SCANCODE_KP_ENTER, false}},
+       QE_BTN_ENTER, {1, 2, 2}},
+      {"one enter key then the other",
+       {{SDL_SCANCODE_RETURN, true}, {SDL_SCANCODE_RETURN, false},
+        {SDL_SCANCODE_KP_ENTER, true}, {SDL_SCANCODE_KP_ENTER, false}},
+       QE_BTN_ENTER, {3, 4, 4}},
+  };
+  for (const Case& c : cases) {
+    qei::inputReset();
+    for (const auto& [key, down] : c.keys) pushKey(key, down);
+    std::vector<uint32_t> seen;
+    for (size_t i = 0; i < c.seen.size(); ++i) {
+      runFrame([&] { seen.push_back(qeInpButton(c.button)); });
+    }
+    EXPECT_EQ(seen, c.seen) << c.name;
+  }
 }
 
 TEST_F(LoopFrame, EscapeAndTheCloseButtonEndTheLoopBeforeTheFrame) {
@@ -224,6 +256,81 @@ TEST(LoopSettings, ScriptedRunStepsTimePressesButtonsSnapsAndStops) {
   EXPECT_EQ(at(150, 5)[1], 0);
   SDL_FreeSurface(rgb);
   SDL_FreeSurface(shot);
+}
+
+// What each frame reads of Space and Enter; Enter zeroes the words as a screen change does.
+std::vector<std::pair<uint32_t, uint32_t>> tapsSeen;
+int watchTaps() {
+  tapsSeen.emplace_back(qeInpButton(QE_BTN_SPACE), qeInpButton(QE_BTN_ENTER));
+  if (qeInpButton(QE_BTN_ENTER) & 1) gpinpInit();
+  return 0;
+}
+
+// Quick taps as key events, as presses injected between frames, and several before one frame:
+// the recording notes them as they came, and its replay holds back the same releases, so every
+// frame of the replay reads what the session's frame read.
+TEST(LoopSettings, QuickTapsReplayAsTheSessionReadThem) {
+  qeShutdown();
+  std::string session = kit::scratchPath("taps.txt");
+  kit::EngineWindow window;
+  window.width = 160;
+  window.height = 120;
+  window.readSettings = true;
+  {
+    Environment env;
+    env.set("QE_FIXED_STEP", "0.25");
+    env.set("QE_RECORD", session);
+    ASSERT_EQ(kit::startEngine(window), 0);
+  }
+  tapsSeen.clear();
+  qeObjAddFnc(watchTaps);
+  const SDL_Scancode space = SDL_SCANCODE_SPACE;
+  auto tapSpace = [&] {
+    pushKey(space, true);
+    pushKey(space, false);
+  };
+  qeFrameRun();
+  tapSpace();
+  qeFrameRun();
+  qeFrameRun();
+  qeInpInject(QE_BTN_SPACE, true);
+  pushKey(space, false);
+  qeFrameRun();
+  pushKey(SDL_SCANCODE_RETURN, true);
+  pushKey(SDL_SCANCODE_KP_ENTER, true);
+  pushKey(SDL_SCANCODE_RETURN, false);
+  pushKey(SDL_SCANCODE_KP_ENTER, false);
+  qeFrameRun();
+  qeFrameRun();
+  tapSpace();
+  tapSpace();
+  qeFrameRun();
+  qeFrameRun();
+  pushKey(space, true);
+  qeFrameRun();
+  pushKey(space, false);
+  qeFrameRun();
+  qeFrameRun();
+  qeShutdown();
+  const std::vector<std::pair<uint32_t, uint32_t>> expected = {
+      {0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 1},  // Enter's frame zeroes both words
+      {0, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {6, 0}};
+  EXPECT_EQ(tapsSeen, expected);
+
+  {
+    Environment env;
+    env.set("QE_FIXED_STEP", "0.25");
+    env.set("QE_REPLAY", session);
+    ASSERT_EQ(kit::startEngine(window), 0);
+  }
+  std::vector<std::pair<uint32_t, uint32_t>> live = tapsSeen;
+  tapsSeen.clear();
+  qeObjAddFnc(watchTaps);
+  while (qeFrameRun() == 0) {
+  }
+  qeShutdown();
+  EXPECT_EQ(tapsSeen, live);
+  std::remove(session.c_str());
 }
 
 std::vector<std::string> argsSeen;

@@ -89,6 +89,7 @@ TEST_F(Replay, DuringAReplayOnlyItsOwnButtonsCount) {
   EXPECT_EQ(qeInpButton(QE_BTN_SPACE), 0u);
   qei::replayFeed(QE_BTN_SPACE, true);
   EXPECT_EQ(qeInpButton(QE_BTN_SPACE), 1u);
+  qei::inputFrameStart();  // a frame reads the press
   qei::replayBegin(false);
   qei::inputButtonEvent(QE_BTN_SPACE, false);
   EXPECT_EQ(qeInpButton(QE_BTN_SPACE), 2u);

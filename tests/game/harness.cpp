@@ -88,6 +88,11 @@ void GameHarness::tap(int button) {
   runFrames(1);
 }
 
+void GameHarness::quickTap(int button) {
+  press(button);
+  release(button);
+}
+
 // Space is held for exactly one title frame, which starts the game; Space is then released, so
 // the next frame run is the game's first frame of play.
 void GameHarness::startGame() {

@@ -31,6 +31,8 @@ class GameHarness : public ::testing::Test {
   void press(int button);
   void release(int button);
   void tap(int button);  // press, one frame, release, one frame
+  // Press and release before the next frame, as a key tapped quicker than a frame; no frame runs.
+  void quickTap(int button);
   // From the title screen into play (press Space for one frame, then release); the game then
   // runs with its ship, camera, HUD and three rocks.
   void startGame();

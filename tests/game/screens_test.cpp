@@ -118,6 +118,30 @@ TEST_F(Screens, HeldSpaceStartsExactlyOneGameAndFiresNothing) {
   EXPECT_EQ(listCount(gameData.shotList), 1);
 }
 
+// Each key that changes the screen, tapped quicker than a frame: the change comes in the next
+// frame, and the tap does nothing on the screen it leads to.
+TEST_F(Screens, QuickTapsChangeScreensAndActOnlyOnce) {
+  quickTap(QE_BTN_SPACE);
+  runFrames(1);
+  ASSERT_EQ(gameData.gameState, STATE_PLAY);
+  runFrames(3);
+  EXPECT_EQ(listCount(gameData.shotList), 0) << "the tap that started the game fired";
+  EXPECT_EQ(qeInpButton(QE_BTN_SPACE), 0u);
+
+  quickTap(QE_BTN_KEY1);
+  runFrames(1);
+  EXPECT_EQ(gameData.gameState, STATE_TITLE);
+  expectNoGame();
+
+  toGameOver(7);
+  quickTap(QE_BTN_ENTER);
+  runFrames(1);
+  EXPECT_EQ(gameData.gameState, STATE_TITLE);
+  expectNoGame();
+  runFrames(3);
+  EXPECT_EQ(gameData.gameState, STATE_TITLE);
+}
+
 TEST_F(Screens, SpaceAndKeyOneInOneFrameLeaveTheTitle) {
   press(QE_BTN_SPACE);
   press(QE_BTN_KEY1);

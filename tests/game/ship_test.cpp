@@ -132,6 +132,26 @@ TEST_F(ShipTest, FiresOneShotPerPressHoweverLongHeld) {
   EXPECT_EQ(playerShots().size(), 2u);
 }
 
+// Taps quicker than a frame: one shot each, also one right after another frame by frame;
+// two taps before one frame are one press.
+TEST_F(ShipTest, FiresOneShotPerQuickTap) {
+  quickTap(QE_BTN_SPACE);
+  runFrames(1);
+  EXPECT_EQ(playerShots().size(), 1u);
+  runFrames(5);
+  EXPECT_EQ(playerShots().size(), 1u);
+  for (int i = 0; i < 3; i++) {
+    quickTap(QE_BTN_SPACE);
+    runFrames(1);
+  }
+  EXPECT_EQ(playerShots().size(), 4u);
+  quickTap(QE_BTN_SPACE);
+  quickTap(QE_BTN_SPACE);
+  runFrames(5);
+  EXPECT_EQ(playerShots().size(), 5u);
+  EXPECT_EQ(qeInpButton(QE_BTN_SPACE) & 1, 0u);
+}
+
 TEST_F(ShipTest, ShotLeavesTheNoseRedWithTheShipVelocityAdded) {
   ship->velocity.set(3, 0, 0);
   press(QE_BTN_SPACE);

@@ -119,6 +119,26 @@ int countIn(const Picture& p, Box b, Test test) {
   return n;
 }
 
+// Runs of rows of the box that hold a pixel passing the test, with a row of none between
+// runs: how many things lie one above another in a column.
+template <class Test>
+int rowRuns(const Picture& p, Box b, Test test) {
+  int runs = 0;
+  bool inRun = false;
+  for (int y = 0; y < p.h; ++y) {
+    float oy = (y + 0.5f) / p.h;
+    if (oy < b.y0 || oy >= b.y1) continue;
+    bool hit = false;
+    for (int x = 0; x < p.w && !hit; ++x) {
+      float ox = (x + 0.5f) / p.w;
+      hit = ox >= b.x0 && ox < b.x1 && test(p.pixel(x, y));
+    }
+    if (hit && !inRun) ++runs;
+    inRun = hit;
+  }
+  return runs;
+}
+
 // Pixels whose centres lie in the area but in none of the allowed boxes, and that pass the test.
 template <class Test>
 int countOutside(const Picture& p, Box area, const std::vector<Box>& allowed, Test test) {

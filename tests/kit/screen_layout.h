@@ -37,6 +37,12 @@ constexpr Box hudShipsNumber = number(0.86f, 0.0f);
 // The shield notice while the ship is shielded.
 constexpr Box shieldNotice{0.4f, 0.8f, 0.64f, 0.86f};
 
+// The ship at rest at the centre, nose up, and its column of the field above and below it,
+// where its shots fly (past the top edge they come in at the bottom).
+constexpr Box ship{0.48f, 0.47f, 0.52f, 0.53f};
+constexpr Box shipColumnAbove{0.48f, 0.065f, 0.52f, 0.46f};
+constexpr Box shipColumnBelow{0.48f, 0.54f, 0.52f, 0.935f};
+
 // The black frame's bands around the field.
 constexpr Box bandTop{0.0f, 0.0f, 1.0f, 0.065f};
 constexpr Box bandLeft{0.0f, 0.065f, 0.174f, 0.935f};
