@@ -4,14 +4,16 @@
 // gets the keyboard to the game as a fresh press, so Enter held that way sends every game-over
 // screen straight back to the title. Every test program that sends keys through the server
 // checks after each test that it left none down, and lets go of them for the tests after it.
-#include <X11/XKBlib.h>
-#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "kit/x_windows.h"
+
+// Last: Xlib's macros (None, Bool, Status) would spoil the headers above.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
 
 namespace kit {
 
