@@ -24,7 +24,7 @@ fi
 # would find no desktop (status 1 before its first line) or no screens. Its prefix is a copy of
 # this one in hard links, made in a moment: Wine replaces the files it changes, never writes
 # into them.
-export WINE_NODISPLAY_PREFIX=${WINE_NODISPLAY_PREFIX:-$WINEPREFIX-nodisplay}
+export WINE_NODISPLAY_PREFIX=$WINEPREFIX-nodisplay
 if [ ! -f "$WINE_NODISPLAY_PREFIX/.stone-drift-ready" ] ||
   [ "$WINEPREFIX/.stone-drift-ready" -nt "$WINE_NODISPLAY_PREFIX/.stone-drift-ready" ]; then
   rm -rf "$WINE_NODISPLAY_PREFIX"
