@@ -13,31 +13,15 @@ namespace {
 
 using namespace kit;
 
-// No sound device, or a driver that does not exist: the game plays on in silence.
+// No sound device, or a driver that does not exist: the game plays on in silence. The notice
+// shows while a game starts, the first seconds of the run, and leaves the status row of score,
+// wave and ships in full view.
 class NoSoundDevice : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(NoSoundDevice, GamePlaysSilentlyAndEndsWell) {
+TEST_P(NoSoundDevice, GamePlaysSilentlyWithTheNoticeBelowTheStatusRow) {
   ScratchTree tree("nosound");
   const std::string& dir = tree.root;
   writeFile(dir + "/keys.txt", Keys().tap(2, QE_BTN_SPACE).tap(10, QE_BTN_SPACE).text);
-  Launch l = scripted(30);
-  l.env["SDL_AUDIODRIVER"] = GetParam();
-  l.env["QE_INPUT"] = dir + "/keys.txt";
-  l.env["QE_SNAPSHOT"] = "30:" + dir + "/play.png";
-  Result r = run(l);
-  EXPECT_EQ(r.status, 0) << describe(r);
-  Picture play;
-  ASSERT_TRUE(play.load(dir + "/play.png"));
-  EXPECT_EQ(readNumber(play, layout::hudShipsNumber), 3) << "the game is in play";
-  EXPECT_GT(countIn(play, {0.48f, 0.30f, 0.52f, 0.46f}, red), 0) << "a shot flies";
-}
-
-// The notice shows while a game starts, the first seconds of the run, and leaves the status
-// row of score, wave and ships in full view.
-TEST_P(NoSoundDevice, NoticeIsLoggedAndShownBelowTheStatusRow) {
-  ScratchTree tree("nosoundnotice");
-  const std::string& dir = tree.root;
-  writeFile(dir + "/keys.txt", Keys().tap(2, QE_BTN_SPACE).text);
   Launch l = scripted(30);
   l.env["SDL_AUDIODRIVER"] = GetParam();
   l.env["QE_INPUT"] = dir + "/keys.txt";
@@ -55,6 +39,7 @@ TEST_P(NoSoundDevice, NoticeIsLoggedAndShownBelowTheStatusRow) {
 
   Picture play;
   ASSERT_TRUE(play.load(dir + "/play.png"));
+  EXPECT_GT(countIn(play, {0.48f, 0.30f, 0.52f, 0.46f}, red), 0) << "a shot flies";
   EXPECT_EQ(countIn(play, layout::bandTop, consoleInk), 0)
       << "the console keeps off the status row";
   EXPECT_EQ(closestImage(play, layout::hudScore, {"score", "wave", "ship"}), "score");
@@ -62,7 +47,7 @@ TEST_P(NoSoundDevice, NoticeIsLoggedAndShownBelowTheStatusRow) {
   EXPECT_EQ(closestImage(play, layout::hudShips, {"score", "wave", "ship"}), "ship");
   EXPECT_EQ(readNumber(play, layout::hudScoreNumber), 0);
   EXPECT_GE(readNumber(play, layout::hudWaveNumber), 0);
-  EXPECT_EQ(readNumber(play, layout::hudShipsNumber), 3);
+  EXPECT_EQ(readNumber(play, layout::hudShipsNumber), 3) << "the game is in play";
   if (!notice.empty()) {
     std::vector<std::string> rows = consoleRows(play);
     EXPECT_NE(withoutSpaces(joined(rows)).find(withoutSpaces(notice)), std::string::npos)
