@@ -47,10 +47,11 @@ long firstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& 
 TEST_F(Regenerated, EveryFileMatchesTheCommittedOneByteForByte) {
   ASSERT_EQ(runGenerator(dir_), 0);
   std::vector<std::string> written;
-  for (const char* sub : {"img", "snd"}) {
+  for (const char* sub : {"img", "snd", "icon"}) {
     for (const auto& e : fs::directory_iterator(dir_ + "/" + sub)) written.push_back(std::string(sub) + "/" + e.path().filename().string());
   }
-  EXPECT_EQ(written.size(), assets::kImageFiles.size() + assets::kSoundFiles.size()) << "unexpected files written";
+  EXPECT_EQ(written.size(), assets::kImageFiles.size() + assets::kSoundFiles.size() + assets::kIconFiles.size())
+      << "unexpected files written";
 
   auto compare = [&](const std::string& sub, const std::string& file) {
     const auto fresh = kit::readBytes(dir_ + "/" + sub + "/" + file);
@@ -62,6 +63,7 @@ TEST_F(Regenerated, EveryFileMatchesTheCommittedOneByteForByte) {
   };
   for (const auto& f : assets::kImageFiles) compare("img", f);
   for (const auto& f : assets::kSoundFiles) compare("snd", f);
+  for (const auto& f : assets::kIconFiles) compare("icon", f);
 }
 
 TEST_F(Regenerated, FailuresEndWithANonZeroStatus) {

@@ -22,6 +22,16 @@ constexpr int kSampleRate = 44100;
 std::vector<ImageAsset> makeImages();
 std::vector<SoundAsset> makeSounds();
 
+// The game's icon, one drawing in three forms: the SVG desktops scale, a square RGBA PNG of
+// the given size, and a Windows icon file holding one PNG per size.
+std::string iconSvg();
+std::vector<uint8_t> iconPng(int size);
+std::vector<uint8_t> iconIco(const std::vector<int>& sizes);
+// The sizes of the icon files the generator writes: the window's picture and the Windows
+// icon's images (the sizes Explorer and the task bar pick from, up to its largest view).
+constexpr int kWindowIconSize = 64;
+inline const std::vector<int> kIcoSizes = {16, 24, 32, 48, 64, 128, 256};
+
 // 16-bit PCM mono WAV at kSampleRate.
 std::vector<uint8_t> encodeWav(const std::vector<int16_t>& samples);
 // The three screens mocked up at their overlay places, and every picture on a checkerboard,

@@ -103,6 +103,30 @@ void Canvas::drawStrokes(const std::vector<Segment>& segments, const StrokeStyle
   }
 }
 
+void Canvas::fillRoundedRect(double x0, double y0, double x1, double y1, double radius, Rgb colour) {
+  const double cx = (x0 + x1) / 2.0, cy = (y0 + y1) / 2.0;
+  const double innerW = (x1 - x0) / 2.0 - radius, innerH = (y1 - y0) / 2.0 - radius;
+  const double texel = (texelW_ + texelH_) / 2.0;
+  for (int ty = 0; ty < height_; ++ty) {
+    for (int tx = 0; tx < width_; ++tx) {
+      // Signed distance from the texel's centre to the edge, negative inside.
+      const double qx = std::fabs((tx + 0.5) * texelW_ - cx) - innerW;
+      const double qy = std::fabs((ty + 0.5) * texelH_ - cy) - innerH;
+      const double ox = std::max(qx, 0.0), oy = std::max(qy, 0.0);
+      const double d = std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0) - radius;
+      const double src = clamp01(0.5 - d / texel);
+      if (src <= 0.0) continue;
+      double* t = &rgba_[(static_cast<size_t>(ty) * width_ + tx) * 4];
+      const double dst = t[3];
+      const double out = src + dst * (1.0 - src);
+      t[0] = (colour.r * src + t[0] * dst * (1.0 - src)) / out;
+      t[1] = (colour.g * src + t[1] * dst * (1.0 - src)) / out;
+      t[2] = (colour.b * src + t[2] * dst * (1.0 - src)) / out;
+      t[3] = out;
+    }
+  }
+}
+
 uint8_t Canvas::byteAt(int x, int y, int channel) const { return toByte(texel(x, y)[channel]); }
 
 std::vector<uint8_t> Canvas::encodeTga() const {
@@ -124,6 +148,17 @@ std::vector<uint8_t> Canvas::encodeTga() const {
       out.push_back(byteAt(x, y, 1));
       out.push_back(byteAt(x, y, 0));
       out.push_back(byteAt(x, y, 3));
+    }
+  }
+  return out;
+}
+
+std::vector<uint8_t> Canvas::rgbaBytes() const {
+  std::vector<uint8_t> out;
+  out.reserve(static_cast<size_t>(width_) * height_ * 4);
+  for (int y = 0; y < height_; ++y) {
+    for (int x = 0; x < width_; ++x) {
+      for (int k = 0; k < 4; ++k) out.push_back(byteAt(x, y, k));
     }
   }
   return out;

@@ -26,6 +26,8 @@ class Canvas {
 
   // Draws anti-aliased lines of even width with round ends, composited over what is there.
   void drawStrokes(const std::vector<Segment>& segments, const StrokeStyle& style);
+  // Fills a rectangle with rounded corners (design units), anti-aliased, composited over.
+  void fillRoundedRect(double x0, double y0, double x1, double y1, double radius, Rgb colour);
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -36,6 +38,8 @@ class Canvas {
   // Truevision TGA, uncompressed true colour (type 2), 32 bits BGRA with 8 alpha bits,
   // rows stored bottom to top (the format's default origin, descriptor bit 5 clear).
   std::vector<uint8_t> encodeTga() const;
+  // 8-bit straight RGBA, rows top to bottom, as encodePng takes them.
+  std::vector<uint8_t> rgbaBytes() const;
 
  private:
   int width_, height_;

@@ -1,5 +1,6 @@
-// assetgen OUTDIR [--preview FILE.png]: writes every picture the game shows to OUTDIR/img and
-// every sound it plays to OUTDIR/snd, the same bytes on every run; optionally a preview sheet.
+// assetgen OUTDIR [--preview FILE.png]: writes every picture the game shows to OUTDIR/img,
+// every sound it plays to OUTDIR/snd and its icon to OUTDIR/icon, the same bytes on every run;
+// optionally a preview sheet.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -52,7 +53,9 @@ int main(int argc, char** argv) {
   }
   if (outDir.empty()) return usage();
 
-  if (!makeDir(outDir) || !makeDir(outDir + "/img") || !makeDir(outDir + "/snd")) return 1;
+  if (!makeDir(outDir) || !makeDir(outDir + "/img") || !makeDir(outDir + "/snd") ||
+      !makeDir(outDir + "/icon"))
+    return 1;
   std::vector<ImageAsset> images;
   try {
     images = makeImages();
@@ -66,6 +69,11 @@ int main(int argc, char** argv) {
   for (const SoundAsset& snd : makeSounds()) {
     if (!writeFile(outDir + "/snd/" + snd.file, encodeWav(snd.samples))) return 1;
   }
+  const std::string svg = iconSvg();
+  if (!writeFile(outDir + "/icon/stone-drift.svg", std::vector<uint8_t>(svg.begin(), svg.end())) ||
+      !writeFile(outDir + "/icon/stone-drift.png", iconPng(kWindowIconSize)) ||
+      !writeFile(outDir + "/icon/stone-drift.ico", iconIco(kIcoSizes)))
+    return 1;
   if (!preview.empty() && !writePreview(preview, images)) {
     std::fprintf(stderr, "assetgen: cannot write %s\n", preview.c_str());
     return 1;

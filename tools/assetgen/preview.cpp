@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "assets.h"
+#include "png.h"
 
 namespace {
 
@@ -84,63 +85,16 @@ struct Screen {
   }
 };
 
-uint32_t crc32(const uint8_t* data, size_t n, uint32_t crc = 0) {
-  crc = ~crc;
-  for (size_t i = 0; i < n; ++i) {
-    crc ^= data[i];
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
-void put32be(std::vector<uint8_t>& out, uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
-}
-
-void chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
-  put32be(png, static_cast<uint32_t>(data.size()));
-  std::vector<uint8_t> body(type, type + 4);
-  body.insert(body.end(), data.begin(), data.end());
-  png.insert(png.end(), body.begin(), body.end());
-  put32be(png, crc32(body.data(), body.size()));
-}
-
-// PNG with stored (uncompressed) deflate blocks: large, but needs no compressor.
-std::vector<uint8_t> encodePng(Image& img) {
-  std::vector<uint8_t> raw;
+// The sheet as 8-bit RGB, rows top to bottom.
+std::vector<uint8_t> toBytes(Image& img) {
+  std::vector<uint8_t> out;
+  out.reserve(static_cast<size_t>(img.w) * img.h * 3);
   for (int y = 0; y < img.h; ++y) {
-    raw.push_back(0);
     for (int x = 0; x < img.w; ++x) {
-      for (int k = 0; k < 3; ++k) raw.push_back(static_cast<uint8_t>(std::lround(std::clamp(img.at(x, y)[k], 0.0, 1.0) * 255)));
+      for (int k = 0; k < 3; ++k) out.push_back(static_cast<uint8_t>(std::lround(std::clamp(img.at(x, y)[k], 0.0, 1.0) * 255)));
     }
   }
-  std::vector<uint8_t> z = {0x78, 0x01};
-  for (size_t pos = 0; pos < raw.size();) {
-    const size_t n = std::min<size_t>(65535, raw.size() - pos);
-    z.push_back(pos + n == raw.size() ? 1 : 0);  // last block
-    z.push_back(static_cast<uint8_t>(n & 0xff));
-    z.push_back(static_cast<uint8_t>(n >> 8));
-    z.push_back(static_cast<uint8_t>(~n & 0xff));
-    z.push_back(static_cast<uint8_t>((~n >> 8) & 0xff));
-    z.insert(z.end(), raw.begin() + static_cast<long>(pos), raw.begin() + static_cast<long>(pos + n));
-    pos += n;
-  }
-  uint32_t a = 1, b = 0;
-  for (uint8_t v : raw) {
-    a = (a + v) % 65521;
-    b = (b + a) % 65521;
-  }
-  put32be(z, (b << 16) | a);
-
-  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  std::vector<uint8_t> ihdr;
-  put32be(ihdr, static_cast<uint32_t>(img.w));
-  put32be(ihdr, static_cast<uint32_t>(img.h));
-  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});  // 8-bit RGB
-  chunk(png, "IHDR", ihdr);
-  chunk(png, "IDAT", z);
-  chunk(png, "IEND", {});
-  return png;
+  return out;
 }
 
 }  // namespace
@@ -181,7 +135,7 @@ bool writePreview(const std::string& path, const std::vector<ImageAsset>& images
     quad(sheet, kScreenW, kScreenH, kScreenW, kScreenH, images[i].canvas, x, y, 0.46, 0.115);
   }
 
-  const std::vector<uint8_t> png = encodePng(sheet);
+  const std::vector<uint8_t> png = encodePng(sheet.w, sheet.h, 3, toBytes(sheet));
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
