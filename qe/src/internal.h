@@ -68,6 +68,14 @@ int windowOpen(const QeOptions& options);  // SDL video must be up; negative wit
 void windowClose();        // frees the faces' display lists first, while the context lives
 SDL_Window* window();      // null before the window exists
 const char* windowTitle();  // the game's name, from its build: the window's and the boxes' title
+// The window's class, from the game's build: the name a desktop ties the window to its desktop
+// entry by. SDL's X11 and Wayland drivers read it as video starts, so start-up names it first.
+const char* windowClass();
+void windowClassApply();
+// The game's icon as PNG bytes, compiled in from its build (qe_window_icon in
+// qe/CMakeLists.txt); windowOpen puts it on the window.
+extern const unsigned char windowIconPng[];
+extern const size_t windowIconPngSize;
 bool glutReady();          // freeglut initialised (an X display was there); starts it
 void windowRefreshSize();  // re-reads the drawable size (once per frame, and on resize)
 bool windowHidden();       // opened hidden (tests): never raised, paced by the timer

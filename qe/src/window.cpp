@@ -4,6 +4,7 @@
 #include <GL/freeglut.h>
 #endif
 #include <SDL.h>
+#include <SDL_image.h>
 #include <SDL_opengl.h>
 
 #include <cmath>
@@ -21,6 +22,11 @@ namespace {
 #error "the game's build defines QE_WINDOW_TITLE, the window's title"
 #endif
 constexpr const char* kTitle = QE_WINDOW_TITLE;
+// ...and so is the class a desktop knows the window by.
+#ifndef QE_WINDOW_CLASS
+#error "the game's build defines QE_WINDOW_CLASS, the window's class"
+#endif
+constexpr const char* kClass = QE_WINDOW_CLASS;
 constexpr int kWidth = 1024, kHeight = 768;
 // Below this the frustum and the overlay stop making sense; a zero height would divide by 0.
 constexpr int kMinWidth = 160, kMinHeight = 120;
@@ -65,10 +71,23 @@ void startGlut() {
 #endif
 }
 
+// The game's icon, for the task bar and the window switcher. A picture that cannot be read
+// costs the icon and nothing else.
+void setIcon() {
+  SDL_RWops* rw = SDL_RWFromConstMem(qei::windowIconPng, static_cast<int>(qei::windowIconPngSize));
+  SDL_Surface* icon = rw ? IMG_LoadTyped_RW(rw, 1, "PNG") : nullptr;
+  if (!icon) return;
+  SDL_SetWindowIcon(win.window, icon);
+  SDL_FreeSurface(icon);
+}
+
 }  // namespace
 
 SDL_Window* qei::window() { return win.window; }
 const char* qei::windowTitle() { return kTitle; }
+const char* qei::windowClass() { return kClass; }
+// SDL reads the class from the environment, where a player's own setting stays first.
+void qei::windowClassApply() { SDL_setenv("SDL_VIDEO_X11_WMCLASS", kClass, 0); }
 // freeglut opens a connection of its own to the display, which costs start-up time: it starts
 // once the first picture is out (see the loop), or at the first ask before that.
 bool qei::glutReady() {
@@ -260,6 +279,7 @@ int windowOpen(const QeOptions& options) {
     return -1;
   }
   SDL_GL_MakeCurrent(win.window, win.context);
+  setIcon();
   // A size asked for explicitly (small test windows) may be below the usual floor.
   SDL_SetWindowMinimumSize(win.window, w < kMinWidth ? w : kMinWidth,
                            h < kMinHeight ? h : kMinHeight);
