@@ -48,3 +48,10 @@ set(CPACK_OUTPUT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackConfig.cmake)
 # else (scripts/package builds the target game first).
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 include(CPack)
+
+# What the package's tests check it against, for scripts/package-test to read.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/package-facts.sh CONTENT
+"deb=${CMAKE_BINARY_DIR}/${GAME_PROGRAM}_${PROJECT_VERSION}_amd64.deb
+version=${PROJECT_VERSION}
+app_id=${GAME_APP_ID}
+" @ONLY)

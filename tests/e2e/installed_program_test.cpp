@@ -16,15 +16,18 @@ TEST(Install, TheInstalledGameFindsItsAssetsFromAnyFolder) {
   std::string cmd = "cmake --install '" + binaryDir() + "' --prefix '" + prefix + "' >'" +
                     scratch.root + "/install.log' 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << readFile(scratch.root + "/install.log");
-  for (const char* part :
-       {"/bin/game", "/share/game/assets/img/num.tga", "/share/game/assets/img/logo.tga",
-        "/share/game/assets/snd/fire.wav", "/share/applications/stone-drift.desktop",
-        "/share/icons/hicolor/scalable/apps/stone-drift.svg"}) {
+  const std::string listing = "/share/metainfo/" + envDir("GAME_APP_ID") + ".metainfo.xml";
+  for (const std::string& part :
+       {std::string("/bin/game"), std::string("/share/game/assets/img/num.tga"),
+        std::string("/share/game/assets/img/logo.tga"), std::string("/share/game/assets/snd/fire.wav"),
+        std::string("/share/applications/stone-drift.desktop"),
+        std::string("/share/icons/hicolor/scalable/apps/stone-drift.svg"), listing}) {
     EXPECT_TRUE(isFile(prefix + part)) << part;
   }
   std::string desktop = readFile(prefix + "/share/applications/stone-drift.desktop");
   EXPECT_NE(desktop.find("\nExec=game"), std::string::npos) << desktop;
   EXPECT_NE(desktop.find("\nIcon=stone-drift"), std::string::npos) << desktop;
+  EXPECT_NE(desktop.find("\nStartupWMClass=stone-drift"), std::string::npos) << desktop;
   ASSERT_EQ(mkdir(away.c_str(), 0755), 0);
 
   // A game started, so the play screen's images and sounds are all in use.

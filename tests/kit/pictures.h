@@ -8,6 +8,7 @@
 #include <SDL_image.h>
 
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <ostream>
 #include <string>
@@ -90,6 +91,25 @@ struct Picture {
     return n;
   }
 };
+
+// A picture file as an X window's icon property holds it (_NET_WM_ICON): its width, its height,
+// then each pixel as 0xAARRGGBB with straight alpha, rows top to bottom; empty when it cannot
+// be read.
+inline std::vector<uint32_t> iconNumbers(const std::string& path) {
+  std::vector<uint32_t> out;
+  SDL_Surface* raw = IMG_Load(path.c_str());
+  SDL_Surface* argb = raw ? SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+  SDL_FreeSurface(raw);
+  if (!argb) return out;
+  out.push_back(uint32_t(argb->w));
+  out.push_back(uint32_t(argb->h));
+  for (int y = 0; y < argb->h; ++y) {
+    const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + size_t(y) * argb->pitch);
+    out.insert(out.end(), row, row + argb->w);
+  }
+  SDL_FreeSurface(argb);
+  return out;
+}
 
 // Whether two picture files load and match pixel for pixel.
 inline bool samePixels(const std::string& a, const std::string& b) {

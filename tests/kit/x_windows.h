@@ -1,6 +1,6 @@
-// The X server's view of the game's window, through xdotool and xwininfo: finding the window,
-// its size and the screen's, keys and commands sent from outside as a desktop would; and a server
-// of a test's own.
+// The X server's view of the game's window, through xdotool, xwininfo and xprop: finding the
+// window, its size and the screen's, its class and icon, keys and commands sent from outside as a
+// desktop would; and a server of a test's own.
 #pragma once
 
 #include <fcntl.h>
@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -71,6 +72,39 @@ inline std::string windowOf(Game& game) {
            !id.empty();
   });
   return id.substr(0, id.find('\n'));
+}
+
+// What a desktop reads off a window to tie it to its desktop entry and show its icon, through
+// xprop. The class: WM_CLASS's instance and class names, empty when unset.
+inline std::vector<std::string> windowClass(const std::string& window) {
+  std::string out;
+  std::vector<std::string> names;
+  if (!shell("xprop -id " + window + " WM_CLASS", &out)) return names;
+  for (size_t open = out.find('"'); open != std::string::npos; open = out.find('"', open + 1)) {
+    size_t close = out.find('"', open + 1);
+    if (close == std::string::npos) break;
+    names.push_back(out.substr(open + 1, close - open - 1));
+    open = close;
+  }
+  return names;
+}
+
+// The icon: _NET_WM_ICON's numbers (for each image its width, its height, then its ARGB
+// pixels, rows top to bottom); empty when unset.
+inline std::vector<uint32_t> windowIcon(const std::string& window) {
+  std::string out;
+  std::vector<uint32_t> values;
+  if (!shell("xprop -id " + window + " -notype -f _NET_WM_ICON 32c _NET_WM_ICON", &out)) return values;
+  size_t eq = out.find(" = ");
+  if (eq == std::string::npos) return values;
+  const char* p = out.c_str() + eq + 3;
+  char* end = nullptr;
+  for (unsigned long v = std::strtoul(p, &end, 10); end != p; v = std::strtoul(p, &end, 10)) {
+    values.push_back(static_cast<uint32_t>(v));
+    p = end;
+    while (*p == ',' || *p == ' ') ++p;
+  }
+  return values;
 }
 
 // The keys the X server holds down now, by name ("Return"); none without a display
