@@ -32,3 +32,15 @@ function(windows_program target)
   target_link_options(${target} PRIVATE -mwindows)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${target} SUFFIX .exe)
 endfunction()
+
+# The game's icon and version in its program (dist/windows.rc.in, through mingw's windres):
+# the same version as the Debian package's, from the top-level CMakeLists.txt.
+enable_language(RC)
+function(windows_resources target)
+  set(GAME_ICON_ICO ${CMAKE_SOURCE_DIR}/assets/icon/stone-drift.ico)
+  string(SUBSTRING ${GAME_RELEASE_DATE} 0 4 GAME_RELEASE_YEAR)
+  configure_file(${CMAKE_SOURCE_DIR}/dist/windows.rc.in ${CMAKE_BINARY_DIR}/${target}.rc @ONLY)
+  target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/${target}.rc)
+  # windres reads the icon while it compiles: a new icon compiles the resources again.
+  set_source_files_properties(${CMAKE_BINARY_DIR}/${target}.rc PROPERTIES OBJECT_DEPENDS ${GAME_ICON_ICO})
+endfunction()

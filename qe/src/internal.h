@@ -216,6 +216,11 @@ bool platformReadOnly(const void* p, size_t bytes);
 // docs/engine.md). Both do nothing on Linux.
 void platformStartupBegin();
 void platformStartupEnd(bool failed);
+// Puts the program's own icon on the window where the system keeps icons in programs: on
+// Windows its first icon resource (the one Explorer shows), large and small at the sizes the
+// system draws them. False where there is none (always on Linux): the window then gets the
+// picture compiled into the engine.
+bool platformProgramIcon(SDL_Window* window);
 
 }  // namespace qei
 

@@ -106,4 +106,7 @@ bool platformReadOnly(const void* p, size_t bytes) {
 void platformStartupBegin() {}
 void platformStartupEnd(bool) {}
 
+// Linux programs carry no icon of their own: the desktop entry's and the window's are files.
+bool platformProgramIcon(SDL_Window*) { return false; }
+
 }  // namespace qei

@@ -6,6 +6,7 @@
 #endif
 #include <windows.h>
 #include <mmsystem.h>
+#include <SDL_syswm.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -263,6 +264,45 @@ void platformStartupEnd(bool failed) {
   if (line.empty()) line = "The game could not start.";
   std::wstring message = wide(line.c_str());
   MessageBoxW(nullptr, message.c_str(), wide(windowTitle()).c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
+
+// The first icon resource's name, as EnumResourceNamesW hands it over: a number, or a text
+// that lives only as long as the call.
+struct IconName {
+  LPCWSTR id = nullptr;
+  std::wstring text;
+};
+
+BOOL CALLBACK takeFirstIcon(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR found) {
+  IconName& icon = *reinterpret_cast<IconName*>(found);
+  if (IS_INTRESOURCE(name)) {
+    icon.id = name;
+  } else {
+    icon.text = name;
+  }
+  return FALSE;  // the first is the one
+}
+
+// Shared icons (LR_SHARED) belong to the program's module and need no freeing; the system
+// picks the image of each size from the icon's set, as it does for Explorer.
+bool platformProgramIcon(SDL_Window* window) {
+  HMODULE program = GetModuleHandleW(nullptr);
+  IconName icon;
+  EnumResourceNamesW(program, reinterpret_cast<LPCWSTR>(RT_GROUP_ICON), takeFirstIcon, reinterpret_cast<LONG_PTR>(&icon));
+  LPCWSTR name = icon.id ? icon.id : (icon.text.empty() ? nullptr : icon.text.c_str());
+  if (!name || !window) return false;
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  if (!SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_WINDOWS) return false;
+  auto load = [&](int sizeX, int sizeY) {
+    return static_cast<HICON>(LoadImageW(program, name, IMAGE_ICON, GetSystemMetrics(sizeX),
+                                         GetSystemMetrics(sizeY), LR_SHARED));
+  };
+  HICON large = load(SM_CXICON, SM_CYICON), small = load(SM_CXSMICON, SM_CYSMICON);
+  if (!large || !small) return false;
+  SendMessageW(wm.info.win.window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(large));
+  SendMessageW(wm.info.win.window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+  return true;
 }
 
 }  // namespace qei

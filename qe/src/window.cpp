@@ -71,9 +71,11 @@ void startGlut() {
 #endif
 }
 
-// The game's icon, for the task bar and the window switcher. A picture that cannot be read
-// costs the icon and nothing else.
+// The game's icon, for the task bar and the window switcher: on Windows the program's own (it
+// carries the icon at every size the system draws), else the picture compiled in from the
+// game's build. A picture that cannot be read costs the icon and nothing else.
 void setIcon() {
+  if (qei::platformProgramIcon(win.window)) return;
   SDL_RWops* rw = SDL_RWFromConstMem(qei::windowIconPng, static_cast<int>(qei::windowIconPngSize));
   SDL_Surface* icon = rw ? IMG_LoadTyped_RW(rw, 1, "PNG") : nullptr;
   if (!icon) return;

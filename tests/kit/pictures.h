@@ -92,12 +92,12 @@ struct Picture {
   }
 };
 
-// A picture file as an X window's icon property holds it (_NET_WM_ICON): its width, its height,
+// A picture as an X window's icon property holds it (_NET_WM_ICON): its width, its height,
 // then each pixel as 0xAARRGGBB with straight alpha, rows top to bottom; empty when it cannot
-// be read.
-inline std::vector<uint32_t> iconNumbers(const std::string& path) {
+// be read. From a file, or from the bytes of one.
+inline std::vector<uint32_t> iconNumbers(SDL_RWops* rw) {
   std::vector<uint32_t> out;
-  SDL_Surface* raw = IMG_Load(path.c_str());
+  SDL_Surface* raw = rw ? IMG_Load_RW(rw, 1) : nullptr;
   SDL_Surface* argb = raw ? SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
   SDL_FreeSurface(raw);
   if (!argb) return out;
@@ -109,6 +109,30 @@ inline std::vector<uint32_t> iconNumbers(const std::string& path) {
   }
   SDL_FreeSurface(argb);
   return out;
+}
+inline std::vector<uint32_t> iconNumbers(const std::string& path) {
+  return iconNumbers(SDL_RWFromFile(path.c_str(), "rb"));
+}
+inline std::vector<uint32_t> iconNumbers(const Bytes& bytes) {
+  return iconNumbers(bytes.empty() ? nullptr : SDL_RWFromConstMem(bytes.data(), int(bytes.size())));
+}
+
+// The image of a square size in a Windows icon file's bytes; empty when it holds none.
+inline Bytes icoImage(const Bytes& ico, int size) {
+  auto le = [&](size_t at, int n) {
+    uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = (v << 8) | ico[at + i];
+    return v;
+  };
+  if (ico.size() < 6) return {};
+  for (size_t i = 0, count = le(4, 2); i < count && 6 + 16 * i + 16 <= ico.size(); ++i) {
+    const size_t entry = 6 + 16 * i;
+    if ((ico[entry] ? ico[entry] : 256) != size) continue;
+    const size_t bytes = le(entry + 8, 4), offset = le(entry + 12, 4);
+    if (offset + bytes > ico.size()) return {};
+    return Bytes(ico.begin() + long(offset), ico.begin() + long(offset + bytes));
+  }
+  return {};
 }
 
 // Whether two picture files load and match pixel for pixel.

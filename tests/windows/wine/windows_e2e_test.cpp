@@ -1,8 +1,8 @@
 // What only the Windows program shows, under Wine on the test display: the same pictures as the
 // Linux build at the same frames, a session recorded on Windows replayed on Linux, the players'
 // zip run from a folder whose name has a space and a letter outside ASCII, the start-up
-// error's message box and the rule that keeps it from automated runs, and a run without any
-// display.
+// error's message box and the rule that keeps it from automated runs, a run without any
+// display, and the program's icon on its window.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -189,6 +189,37 @@ TEST(WindowsDialog, NoBoxWithQeNoDialogOrWhenStandardErrorIsRead) {
   EXPECT_FALSE(r.timedOut) << "a box waited";
   EXPECT_EQ(r.status, 2) << describe(r);
   EXPECT_NE(r.err.find("game: QE_EXIT_AFTER"), std::string::npos) << r.err;
+}
+
+// The task bar's and the window switcher's icon, as Wine hands it to the X server: game.exe's
+// own, large and small at the system's sizes, the very images of the icon file it was built
+// with. Ended by Escape through the server, so it runs with the other tests that send keys.
+TEST(WineWindow, TheWindowShowsTheProgramsIconLargeAndSmall) {
+  ScratchTree tree("icon");
+  Launch l = scripted(100000000);
+  l.env["QE_SNAPSHOT"] = "2:" + tree.root + "/running.png";
+  Game game(l);
+  const std::string window = windowOf(game);
+  ASSERT_FALSE(window.empty()) << describe(game.wait());
+  // A frame drawn: the window was given its icon before the first.
+  ASSERT_TRUE(waitFor(game, [&] { return exists(tree.root + "/running.png"); })) << describe(game.wait());
+  const std::vector<uint32_t> icon = windowIcon(window);
+  ASSERT_TRUE(shell("xdotool keydown --window " + window + " Escape"));
+  const Result& r = game.wait();
+  shell("xdotool keyup Escape");  // a key left down in the server repeats into other windows
+  EXPECT_EQ(r.status, 0) << describe(r);
+
+  const Bytes ico = readBytes(sourceDir() + "/assets/icon/stone-drift.ico");
+  std::vector<int> sizes;
+  for (size_t at = 0; at + 2 <= icon.size();) {
+    const size_t w = icon[at], h = icon[at + 1], end = at + 2 + w * h;
+    ASSERT_LE(end, icon.size());
+    sizes.push_back(static_cast<int>(w));
+    const std::vector<uint32_t> image(icon.begin() + static_cast<long>(at), icon.begin() + static_cast<long>(end));
+    EXPECT_TRUE(image == iconNumbers(icoImage(ico, static_cast<int>(w)))) << w << "x" << h << " is not the icon's";
+    at = end;
+  }
+  EXPECT_EQ(sizes, (std::vector<int>{32, 16})) << "Wine's large and small icons";
 }
 
 // Whether Wine's desktop process (explorer.exe /desktop) of the given prefix is alive.
