@@ -69,9 +69,8 @@ void windowClose();        // frees the faces' display lists first, while the co
 SDL_Window* window();      // null before the window exists
 const char* windowTitle();  // the game's name, from its build: the window's and the boxes' title
 // The window's class, from the game's build: the name a desktop ties the window to its desktop
-// entry by. SDL's X11 and Wayland drivers read it as video starts, so start-up names it first.
+// entry by (windowOpen gives it to the window before showing it).
 const char* windowClass();
-void windowClassApply();
 // The game's icon as PNG bytes, compiled in from its build (qe_window_icon in
 // qe/CMakeLists.txt); windowOpen puts it on the window.
 extern const unsigned char windowIconPng[];
@@ -221,6 +220,9 @@ void platformStartupEnd(bool failed);
 // system draws them. False where there is none (always on Linux): the window then gets the
 // picture compiled into the engine.
 bool platformProgramIcon(SDL_Window* window);
+// Names the window's class to the desktop, before the window is shown: on X11 its WM_CLASS
+// (instance and class name both). Nothing on Windows, where no desktop goes by it.
+void platformWindowClass(SDL_Window* window, const char* name);
 
 }  // namespace qei
 

@@ -269,7 +269,6 @@ int qeStartup(const QeOptions& options, int argc, char** argv) {
     }
   }
   main_nobrk = qei::debuggerAttached() ? 0 : 1;
-  qei::windowClassApply();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     std::fprintf(stderr, "game: no display to open a window on: %s\n", SDL_GetError());
     return startupFailed(-1);

@@ -10,9 +10,15 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "internal.h"
+
+// Last: Xlib's macros (None, Bool, Status) would spoil the headers above.
+#include <SDL_syswm.h>
+#include <X11/Xutil.h>
+#include <dlfcn.h>
 
 namespace qei {
 
@@ -108,5 +114,26 @@ void platformStartupEnd(bool) {}
 
 // Linux programs carry no icon of their own: the desktop entry's and the window's are files.
 bool platformProgramIcon(SDL_Window*) { return false; }
+
+// SDL names an X11 window after the program's file; the class the game's desktop entry names
+// replaces it while the window is not yet mapped, which is when a desktop reads it. Xlib is
+// the one SDL's X11 driver has loaded, looked up rather than linked: the program needs X only
+// when it runs on X.
+void platformWindowClass(SDL_Window* window, const char* name) {
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return;
+  using SetClassHint = int (*)(Display*, Window, XClassHint*);
+  using Flush = int (*)(Display*);
+  auto setClassHint = reinterpret_cast<SetClassHint>(dlsym(RTLD_DEFAULT, "XSetClassHint"));
+  auto flush = reinterpret_cast<Flush>(dlsym(RTLD_DEFAULT, "XFlush"));
+  if (!setClassHint || !flush) return;
+  std::string copy(name);  // Xlib takes the names as writable
+  XClassHint hint;
+  hint.res_name = &copy[0];
+  hint.res_class = &copy[0];
+  setClassHint(wm.info.x11.display, wm.info.x11.window, &hint);
+  flush(wm.info.x11.display);
+}
 
 }  // namespace qei

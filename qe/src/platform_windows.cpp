@@ -266,6 +266,9 @@ void platformStartupEnd(bool failed) {
   MessageBoxW(nullptr, message.c_str(), wide(windowTitle()).c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
+// Windows groups a program's windows by the program itself.
+void platformWindowClass(SDL_Window*, const char*) {}
+
 // The first icon resource's name, as EnumResourceNamesW hands it over: a number, or a text
 // that lives only as long as the call.
 struct IconName {

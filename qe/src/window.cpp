@@ -88,8 +88,6 @@ void setIcon() {
 SDL_Window* qei::window() { return win.window; }
 const char* qei::windowTitle() { return kTitle; }
 const char* qei::windowClass() { return kClass; }
-// SDL reads the class from the environment, where a player's own setting stays first.
-void qei::windowClassApply() { SDL_setenv("SDL_VIDEO_X11_WMCLASS", kClass, 0); }
 // freeglut opens a connection of its own to the display, which costs start-up time: it starts
 // once the first picture is out (see the loop), or at the first ask before that.
 bool qei::glutReady() {
@@ -263,8 +261,9 @@ int windowOpen(const QeOptions& options) {
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  // Hidden until it has its class and icon: a desktop takes both as it maps the window.
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                 (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+                 SDL_WINDOW_HIDDEN;
   for (int depth : {24, 16}) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
     win.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
@@ -281,7 +280,9 @@ int windowOpen(const QeOptions& options) {
     return -1;
   }
   SDL_GL_MakeCurrent(win.window, win.context);
+  platformWindowClass(win.window, kClass);
   setIcon();
+  if (!options.hidden) SDL_ShowWindow(win.window);
   // A size asked for explicitly (small test windows) may be below the usual floor.
   SDL_SetWindowMinimumSize(win.window, w < kMinWidth ? w : kMinWidth,
                            h < kMinHeight ? h : kMinHeight);
