@@ -68,9 +68,6 @@ int windowOpen(const QeOptions& options);  // SDL video must be up; negative wit
 void windowClose();        // frees the faces' display lists first, while the context lives
 SDL_Window* window();      // null before the window exists
 const char* windowTitle();  // the game's name, from its build: the window's and the boxes' title
-// The window's class, from the game's build: the name a desktop ties the window to its desktop
-// entry by (windowOpen gives it to the window before showing it).
-const char* windowClass();
 // The game's icon as PNG bytes, compiled in from its build (qe_window_icon in
 // qe/CMakeLists.txt); windowOpen puts it on the window.
 extern const unsigned char windowIconPng[];

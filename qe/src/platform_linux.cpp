@@ -117,8 +117,8 @@ bool platformProgramIcon(SDL_Window*) { return false; }
 
 // SDL names an X11 window after the program's file; the class the game's desktop entry names
 // replaces it while the window is not yet mapped, which is when a desktop reads it. Xlib is
-// the one SDL's X11 driver has loaded, looked up rather than linked: the program needs X only
-// when it runs on X.
+// the one SDL's X11 driver has loaded, looked up rather than linked, so the program's libraries
+// stay as they were (docs/engine.md says why that matters to the sanitizer build).
 void platformWindowClass(SDL_Window* window, const char* name) {
   SDL_SysWMinfo wm;
   SDL_VERSION(&wm.version);

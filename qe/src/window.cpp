@@ -22,7 +22,8 @@ namespace {
 #error "the game's build defines QE_WINDOW_TITLE, the window's title"
 #endif
 constexpr const char* kTitle = QE_WINDOW_TITLE;
-// ...and so is the class a desktop knows the window by.
+// ...and so does the class by which a desktop ties the window to its desktop entry; the window
+// gets it before it is shown.
 #ifndef QE_WINDOW_CLASS
 #error "the game's build defines QE_WINDOW_CLASS, the window's class"
 #endif
@@ -87,7 +88,6 @@ void setIcon() {
 
 SDL_Window* qei::window() { return win.window; }
 const char* qei::windowTitle() { return kTitle; }
-const char* qei::windowClass() { return kClass; }
 // freeglut opens a connection of its own to the display, which costs start-up time: it starts
 // once the first picture is out (see the loop), or at the first ask before that.
 bool qei::glutReady() {
