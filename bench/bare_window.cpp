@@ -1,7 +1,12 @@
-// The least a program can do to show a GL picture: open an SDL window with a GL context, clear
-// it, present it once, and quit. Start-up of the game is measured against this.
+// The least a program can do to show a picture with the backend's GL: open an SDL window with a
+// context of its kind (desktop GL, or OpenGL ES 3.0 for GLES3), clear it, present it once, and
+// quit. Start-up of the game is measured against this.
 #include <SDL.h>
+#ifdef QE_GRAPHICS_GLES3
+#include <GLES3/gl3.h>
+#else
 #include <SDL_opengl.h>
+#endif
 
 #include <cstdio>
 
@@ -10,6 +15,11 @@ int main(int, char**) {
     std::fprintf(stderr, "bare_window: %s\n", SDL_GetError());
     return 1;
   }
+#ifdef QE_GRAPHICS_GLES3
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,

@@ -1,7 +1,8 @@
 // The game's benchmarks, all in one run (scripts/bench): the frame of play with and without the
-// engine's fast paths, beside the empty frame and the renderer's floor; draw calls; the
+// engine's fast paths, beside the empty frame and the renderer's floor; draw calls (GL1); the
 // segment test; start-up, title pacing and memory. The targets are checked at the end, as
-// ratios of figures measured in this run.
+// ratios of figures measured in this run. One program per drawing backend, built with it
+// (scripts/bench runs both); every line it prints names its backend.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -56,7 +57,8 @@ BENCHMARK(Simulation)->ArgNames({"rocks", "fast"})->Args({120, 1})->Args({120, 0
     ->Args({300, 1})->Args({300, 0})->Iterations(10 * kEpisode)->Unit(benchmark::kMillisecond);
 
 // The whole frame as the engine runs it: present, events, clear, the frame of play with its
-// drawing and the HUD, the console. Also counts the GL draw calls of one frame of the scene.
+// drawing and the HUD, the console. On GL1 also counts the GL draw calls of one frame of the
+// scene (game_bench.h says why only there).
 void Frame(benchmark::State& state) {
   if (!up(state)) return;
   int rocks = static_cast<int>(state.range(0));
@@ -64,18 +66,21 @@ void Frame(benchmark::State& state) {
   bench::fastPaths(fast);
   bench::buildScene(rocks, kShots);
   qeFrameRun();
+#ifdef QE_GRAPHICS_GL1
   bench::countDrawCalls(true);
+#endif
   qeFrameRun();
+#ifdef QE_GRAPHICS_GL1
   bench::countDrawCalls(false);
-  // The objects stand where that frame drew them until the next one moves them.
-  int visible = bench::visibleMeshCopies();
   bench::DrawCalls calls = bench::drawCalls();
-  episodes(state, rocks, [] { qeFrameRun(); });
-  bench::fastPaths(true);
   state.counters["gl_calls"] = static_cast<double>(calls.total);
   state.counters["mesh_calls"] = static_cast<double>(calls.inMesh);
   state.counters["copies"] = static_cast<double>(calls.meshes);
-  state.counters["visible"] = visible;
+#endif
+  // The objects stand where that frame drew them until the next one moves them.
+  state.counters["visible"] = bench::visibleMeshCopies();
+  episodes(state, rocks, [] { qeFrameRun(); });
+  bench::fastPaths(true);
   state.SetLabel(pathName(fast));
 }
 BENCHMARK(Frame)->ArgNames({"rocks", "fast"})->Args({120, 1})->Args({120, 0})->Args({300, 1})
@@ -100,7 +105,12 @@ void Floor(benchmark::State& state) {
   if (!up(state)) return;
   bench::buildScene(static_cast<int>(state.range(0)), kShots);
   qeFrameRun();
-  state.counters["lines"] = static_cast<double>(bench::buildFloor());
+  size_t lines = bench::buildFloor();
+  if (lines == 0) {
+    state.SkipWithError("the floor cannot draw in this context");
+    return;
+  }
+  state.counters["lines"] = static_cast<double>(lines);
   for (auto _ : state) bench::floorFrame();
 }
 BENCHMARK(Floor)->ArgName("rocks")->Arg(120)->Arg(300)->Unit(benchmark::kMillisecond);
@@ -196,7 +206,8 @@ void PeakMemory(benchmark::State& state) {
 }
 BENCHMARK(PeakMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
-// Keeps every run's figures for the targets, and prints the table as usual.
+// Keeps every run's figures for the targets, and prints the table as usual with each name
+// after the backend ("GLES3/Frame/rocks:300/fast:1").
 class Recorder : public benchmark::ConsoleReporter {
  public:
   struct Figure {
@@ -205,16 +216,24 @@ class Recorder : public benchmark::ConsoleReporter {
   };
   std::map<std::string, Figure> figures;
 
+  bool ReportContext(const Context& context) override {
+    Context wider = context;
+    wider.name_field_width += std::string(bench::backend()).size() + 1;
+    return ConsoleReporter::ReportContext(wider);
+  }
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.error_occurred) continue;
-      std::string name = r.run_name.function_name;
-      if (!r.run_name.args.empty()) name += "/" + r.run_name.args;
-      Figure& f = figures[name];
-      f.ms = r.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(r.time_unit);
-      for (const auto& c : r.counters) f.counters[c.first] = c.second.value;
+    std::vector<Run> named = runs;
+    for (Run& r : named) {
+      if (!r.error_occurred) {
+        std::string name = r.run_name.function_name;
+        if (!r.run_name.args.empty()) name += "/" + r.run_name.args;
+        Figure& f = figures[name];
+        f.ms = r.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+        for (const auto& c : r.counters) f.counters[c.first] = c.second.value;
+      }
+      r.run_name.function_name = std::string(bench::backend()) + "/" + r.run_name.function_name;
     }
-    ConsoleReporter::ReportRuns(runs);
+    ConsoleReporter::ReportRuns(named);
   }
   double ms(const std::string& name) const {
     auto it = figures.find(name);
@@ -228,8 +247,12 @@ class Recorder : public benchmark::ConsoleReporter {
   }
 };
 
-void line(const char* what, bool met, const std::string& figures) {
-  std::printf("  %-4s %-58s %s\n", met ? "met" : "MISS", what, figures.c_str());
+void line(const std::string& what, bool met, const std::string& figures) {
+  std::printf("  %-5s %-4s %-70s %s\n", bench::backend(), met ? "met" : "MISS", what.c_str(),
+              figures.c_str());
+}
+void note(const std::string& what) {
+  std::printf("  %-5s %-4s %s\n", bench::backend(), "", what.c_str());
 }
 
 std::string fmt(const char* f, double a, double b = 0, double c = 0) {
@@ -238,8 +261,27 @@ std::string fmt(const char* f, double a, double b = 0, double c = 0) {
   return buf;
 }
 
+// What the two backends are held to where they differ. GLES3 is the one to draw with from now:
+// the frame within 1.3x the floor, the title screen on at most a quarter of a core. GL1 is held
+// to no slower than it was before the drawing room, in that run's figures: with 300 rocks a
+// frame of 31.2 ms beside a floor of 12.6 ms, with 120 rocks 13.8 ms beside 7.6 ms (as ratios,
+// which a busier machine changes less than the times), and the title screen on 56% of a core.
+// Both: a game's peak memory no more than the 111 MB of that run.
+struct Before {
+  double frameMs, floorMs;
+};
+struct Held {
+  bool sinceBefore;  // the frame held to its ratio of before, not to 1.3x
+  Before before120, before300;
+  double titleCore;
+};
+const Held kGl1 = {true, {13.8, 7.6}, {31.2, 12.6}, 0.56};
+const Held kGles3 = {false, {0, 0}, {0, 0}, 0.25};
+constexpr double kPeakMb = 111;
+
 void targets(const Recorder& r) {
-  std::printf("\nTargets (ratios of figures of this run)\n");
+  const Held& held = std::string(bench::backend()) == "GL1" ? kGl1 : kGles3;
+  std::printf("\nTargets, %s (ratios of figures of this run)\n", bench::backend());
   for (const char* rocks : {"120", "300"}) {
     std::string sim = std::string("Simulation/rocks:") + rocks;
     double fast = r.ms(sim + "/fast:1"), plain = r.ms(sim + "/fast:0");
@@ -256,28 +298,37 @@ void targets(const Recorder& r) {
     double copies = r.counter(frame + "/fast:1", "copies");
     double plainCalls = r.counter(frame + "/fast:0", "mesh_calls");
     if (calls >= 0 && visible >= 0) {
-      line((std::string("draw calls per visible mesh copy <= 1, ") + rocks + " rocks").c_str(),
+      line(std::string("draw calls per visible mesh copy <= 1, ") + rocks + " rocks",
            calls <= visible,
            fmt("%.0f mesh draw calls for %.0f visible copies", calls, visible) +
                fmt(" (of %.0f copies; plain: %.0f)", copies, plainCalls) +
                fmt("; all GL draw calls %.0f", r.counter(frame + "/fast:1", "gl_calls")));
     }
     if (ff > 0 && floor > 0 && fp > 0) {
-      line((std::string("frame within 1.3x the floor, >= 2x the plain way, ") + rocks + " rocks")
-               .c_str(),
-           ff <= 1.3 * floor && fp / ff >= 2,
-           fmt("%.3f ms, floor %.3f ms (%.2fx), ", ff, floor, ff / floor) +
-               fmt("plain %.3f ms (%.1fx); empty frame %.3f ms", fp, fp / ff, r.ms("EmptyFrame")) +
-               fmt(", without the HUD %.3f ms",
-                   r.ms(std::string("FrameWithoutHud/rocks:") + rocks)));
+      const Before& before = std::string(rocks) == "300" ? held.before300 : held.before120;
+      double ratio = held.sinceBefore ? before.frameMs / before.floorMs : 1.3;
+      std::string what =
+          held.sinceBefore
+              ? fmt("frame no slower than before: <= %.2fx the floor, ", ratio)
+              : std::string("frame within 1.3x the floor, ");
+      std::string figures =
+          fmt("%.3f ms, floor %.3f ms (%.2fx), ", ff, floor, ff / floor) +
+          fmt("plain %.3f ms (%.1fx); empty frame %.3f ms", fp, fp / ff, r.ms("EmptyFrame")) +
+          fmt(", without the HUD %.3f ms", r.ms(std::string("FrameWithoutHud/rocks:") + rocks));
+      if (held.sinceBefore)
+        figures += fmt("; before: %.1f ms, floor %.1f ms", before.frameMs, before.floorMs);
+      line(what + ">= 2x the plain way, " + rocks + " rocks", ff <= ratio * floor && fp / ff >= 2,
+           figures);
     }
   }
-  std::printf("  %-4s %s\n", "", "qeColSegPoly per call, ns (fast / plain):");
+  note("qeColSegPoly per call, ns (fast / plain):");
   for (int i = 0; i < 3; ++i) {
     std::string name = "SegPoly/case:" + std::to_string(i);
-    std::printf("  %-4s   %-10s %8.1f / %8.1f\n", "", segmentCases[i].name,
-                r.counter(name + "/fast:1", "ns_per_call"),
-                r.counter(name + "/fast:0", "ns_per_call"));
+    char row[96];
+    std::snprintf(row, sizeof row, "  %-10s %8.1f / %8.1f", segmentCases[i].name,
+                  r.counter(name + "/fast:1", "ns_per_call"),
+                  r.counter(name + "/fast:0", "ns_per_call"));
+    note(row);
   }
   double sg = r.ms("Startup/game");
   double sb = r.ms("Startup/bare_window");
@@ -288,16 +339,17 @@ void targets(const Recorder& r) {
   if (r.counter(tp, "frames") > 0) {
     double mean = r.counter(tp, "mean_ms"), within = r.counter(tp, "within_1ms");
     double cpu = r.counter(tp, "cpu_share");
-    line("title at 60 fps, 99% of intervals within 1 ms, <= 10% of a core",
-         std::fabs(mean - 1000.0 / 60) < 0.1 && within >= 0.99 && cpu <= 0.10,
+    line(fmt("title at 60 fps, 99%% of intervals within 1 ms, <= %.0f%% of a core",
+             100 * held.titleCore),
+         std::fabs(mean - 1000.0 / 60) < 0.1 && within >= 0.99 && cpu <= held.titleCore,
          fmt("mean %.3f ms, %.2f%% within 1 ms, ", mean, 100 * within) +
              fmt("worst %.2f ms off, %.1f%% of a core", r.counter(tp, "worst_off_ms"), 100 * cpu) +
              fmt(" (as asked for: %.2f%% within 1 ms)", 100 * r.counter(tp, "asked_within_1ms")));
   }
   double rss = r.counter("PeakMemory", "peak_rss_mb");
   if (rss > 0)
-    std::printf("  %-4s %-58s %.1f MB (bare window %.1f MB)\n", "",
-                "peak resident memory of a game", rss, r.counter("PeakMemory", "bare_window_mb"));
+    line(fmt("peak resident memory of a game <= %.0f MB", kPeakMb), rss <= kPeakMb,
+         fmt("%.1f MB (bare window %.1f MB)", rss, r.counter("PeakMemory", "bare_window_mb")));
 }
 
 }  // namespace

@@ -8,7 +8,16 @@
 
 namespace bench {
 
-// ---- game_bench_gl.cpp: every GL draw call of this process, counted at the GL entry points.
+// The backend this benchmark was built for ("GL1" or "GLES3"), which names its every line.
+const char* backend();
+
+// ---- game_bench_calls_gl1.cpp: every GL draw call of this process, counted at the GL entry
+// points. GL1 only: there each GL 1.x call of the engine and the game is the GL library's, and
+// a constant mesh is one display list called once a copy. On GLES3 the game's GL 1.x names are
+// the drawing room's own C++ functions, and the room batches the vertices of many qeDrawFaces
+// calls into one glDrawArrays at its flush, so entry points defined here would count neither
+// the calls made nor the meshes' share of them.
+#ifdef QE_GRAPHICS_GL1
 struct DrawCalls {
   long total = 0;   // glBegin, glDrawArrays, glDrawElements, glCallList(s) and the like
   long inMesh = 0;  // of those, made inside qeDrawFaces
@@ -16,6 +25,7 @@ struct DrawCalls {
 };
 void countDrawCalls(bool on);  // clears the count when switched on
 DrawCalls drawCalls();
+#endif
 
 // ---- game_bench_scene.cpp ----
 // Starts the engine with a visible 1024x768 window and the game's frame function; once.
@@ -26,13 +36,22 @@ bool engineUp();
 void buildScene(int rocks, int shots, bool hud = true);
 void simulateFrame();  // playUpdate: the frame of play without its drawing
 void emptyFrame();     // clear and present only
-// The floor: the scene's visible front-face edges (and the shots' wire lines), gathered once
-// into one array by buildFloor, then drawn by floorFrame in one call between clear and present.
-size_t buildFloor();   // returns the number of line segments
-void floorFrame();
+// The floor's lines: the scene's visible front-face edges, each once, the shots' wire lines and
+// the field's outline, in world coordinates; and the play camera's projection times view
+// (column-major) that takes them to the screen.
+struct FloorLine {
+  float a[3], b[3];
+};
+std::vector<FloorLine> floorLines(float viewProj[16]);
 int visibleMeshCopies();  // mesh copies of the scene whose bounding sphere meets the view
 // The fast paths of the engine on or off (off: every face drawn and tested the plain way).
 void fastPaths(bool on);
+
+// ---- game_bench_floor_gl1.cpp or game_bench_floor_gles3.cpp: the floor, the scene's lines
+// (floorLines) gathered once into one array by buildFloor, then drawn by floorFrame in one call
+// between clear and present, the cheapest way the backend's GL has.
+size_t buildFloor();   // returns the number of line segments
+void floorFrame();
 
 // ---- game_bench_process.cpp: the program run as a player runs it ----
 std::string binaryDir();

@@ -1,6 +1,5 @@
 // The scenes of the benchmarks: the real game objects on the real engine, set out as a late wave
 // broken into small rocks, and the floor that the renderer cannot beat.
-#include <GL/gl.h>
 #include <SDL.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "game_bench.h"
+#include "gfx/gfx.h"
 #include "internal.h"
 #include "kit/engine_session.h"
 #include "kit/lists.h"
@@ -31,11 +31,6 @@ namespace {
 constexpr float kPi = 3.1415927f;
 const Vec3 copyOffsets[9] = {{0, 0, 0},     {-20, 0, 0},  {20, 0, 0},   {0, 0, -20}, {0, 0, 20},
                              {-20, 0, -20}, {20, 0, -20}, {-20, 0, 20}, {20, 0, 20}};
-
-struct Line {
-  float a[3], b[3];
-};
-std::vector<Line> floorLines;
 
 void scaleBy(Mat12& pose, float s) {
   Vec3 v(s, s, s);
@@ -78,7 +73,8 @@ std::vector<Copy> sceneCopies() {
   return out;
 }
 
-// p' = P * V * p for the play camera's matrices, as GL keeps them (column-major 4x4).
+// p' = P * V * p for the play camera's matrices, as GL keeps them (column-major 4x4), from the
+// drawing room (on GLES3 the room's own record: ES has no matrices to ask for).
 struct ViewProj {
   double m[16];
   void apply(const float p[3], double out[4]) const {
@@ -89,8 +85,8 @@ struct ViewProj {
 ViewProj playViewProj() {
   gameData.cam->apply();
   float p[16], v[16];
-  glGetFloatv(GL_PROJECTION_MATRIX, p);
-  glGetFloatv(GL_MODELVIEW_MATRIX, v);
+  gfx::matrixGet(gfx::Matrix::Projection, p);
+  gfx::matrixGet(gfx::Matrix::ModelView, v);
   ViewProj vp;
   for (int c = 0; c < 4; ++c)
     for (int r = 0; r < 4; ++r) {
@@ -207,16 +203,18 @@ void simulateFrame() {
   playUpdate();
 }
 
+const char* backend() { return gfx::backendName(); }
+
 void emptyFrame() {
-  glViewport(0, 0, 1024, 768);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  gfx::beginFrame(0, 0, 1024, 768);
+  gfx::flush();
   SDL_GL_SwapWindow(qei::window());
 }
 
-size_t buildFloor() {
-  floorLines.clear();
+std::vector<FloorLine> floorLines(float viewProj[16]) {
+  std::vector<FloorLine> lines;
   ViewProj vp = playViewProj();
+  for (int i = 0; i < 16; ++i) viewProj[i] = static_cast<float>(vp.m[i]);
   std::vector<Copy> copies = sceneCopies();
   for (const Copy& c : copies) {
     if (!copyVisible(vp, c)) continue;
@@ -244,10 +242,10 @@ size_t buildFloor() {
       f += n;
     }
     for (const auto& e : edges) {
-      Line l;
+      FloorLine l;
       toWorld(c.pose, c.mesh->verts + 3 * e.first, l.a);
       toWorld(c.pose, c.mesh->verts + 3 * e.second, l.b);
-      floorLines.push_back(l);
+      lines.push_back(l);
     }
   }
   // The shots' wire spheres: five rings of five lines and five meridians of five.
@@ -261,36 +259,23 @@ size_t buildFloor() {
     };
     for (int ring = 0; ring < 5; ++ring)
       for (int k = 0; k < 5; ++k) {
-        Line a, b;
+        FloorLine a, b;
         at(ring, k, a.a);
         at(ring, (k + 1) % 5, a.b);
-        floorLines.push_back(a);
+        lines.push_back(a);
         if (ring < 4) {
           at(ring, k, b.a);
           at(ring + 1, k, b.b);
-          floorLines.push_back(b);
+          lines.push_back(b);
         }
       }
   }
-  Line outline[4] = {{{-10, 0, -10}, {10, 0, -10}},
-                     {{10, 0, -10}, {10, 0, 10}},
-                     {{10, 0, 10}, {-10, 0, 10}},
-                     {{-10, 0, 10}, {-10, 0, -10}}};
-  floorLines.insert(floorLines.end(), outline, outline + 4);
-  return floorLines.size();
-}
-
-void floorFrame() {
-  glViewport(0, 0, 1024, 768);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  gameData.cam->apply();
-  glColor3f(0.8f, 0.8f, 0.8f);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, floorLines.data());
-  glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(2 * floorLines.size()));
-  glDisableClientState(GL_VERTEX_ARRAY);
-  SDL_GL_SwapWindow(qei::window());
+  FloorLine outline[4] = {{{-10, 0, -10}, {10, 0, -10}},
+                          {{10, 0, -10}, {10, 0, 10}},
+                          {{10, 0, 10}, {-10, 0, 10}},
+                          {{-10, 0, 10}, {-10, 0, -10}}};
+  lines.insert(lines.end(), outline, outline + 4);
+  return lines;
 }
 
 int visibleMeshCopies() {
