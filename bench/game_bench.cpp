@@ -309,7 +309,7 @@ void targets(const Recorder& r) {
       double ratio = held.sinceBefore ? before.frameMs / before.floorMs : 1.3;
       std::string what =
           held.sinceBefore
-              ? fmt("frame no slower than before: <= %.2fx the floor, ", ratio)
+              ? fmt("frame <= %.2fx the floor (as before), ", ratio)
               : std::string("frame within 1.3x the floor, ");
       std::string figures =
           fmt("%.3f ms, floor %.3f ms (%.2fx), ", ff, floor, ff / floor) +
