@@ -6,10 +6,9 @@
 #endif
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <initializer_list>
 
 #include "gfx/gfx.h"
 #include "gfx/gl_api.h"
@@ -17,7 +16,7 @@
 namespace gfx {
 
 struct MeshData {
-  GLuint list;
+  GLuint list;  // 0: the slot is free
 };
 
 namespace {
@@ -28,10 +27,20 @@ constexpr GLenum kDepthClamp = 0x864F;  // GL 3.2's, and the extensions' before 
 // knows the switch, so no error is left behind for the caller to find.
 enum class DepthClamp { Unknown, Absent, Known };
 
+// Every display list made, for contextEnd. Fixed slots: drawing never allocates, and faces.cpp
+// keeps far fewer constant meshes than this; past it a mesh draws the plain way.
+constexpr int kMaxMeshes = 256;
+
 struct {
-  std::vector<MeshData*> meshes;  // every display list made, for contextEnd
+  MeshData meshes[kMaxMeshes] = {};
   DepthClamp depthClamp = DepthClamp::Unknown;
 } room;
+
+MeshData* freeMeshSlot() {
+  for (MeshData& m : room.meshes)
+    if (!m.list) return &m;
+  return nullptr;
+}
 
 bool glutStarted = false;  // glutInit may run once per process only
 
@@ -111,11 +120,10 @@ bool contextStart() {
 }
 
 void contextEnd() {
-  for (MeshData* m : room.meshes) {
-    glDeleteLists(m->list, 1);
-    delete m;
+  for (MeshData& m : room.meshes) {
+    if (m.list) glDeleteLists(m.list, 1);
+    m.list = 0;
   }
-  room.meshes.clear();
   room.depthClamp = DepthClamp::Unknown;
 }
 
@@ -254,7 +262,8 @@ void drawPolygons(const float* verts, const int* faces, int faceCount) {
 // one inside another list, or with no list to be had, draws the plain way.
 void meshDraw(MeshData** data, const float* verts, const int* faces, int faceCount) {
   if (!*data) {
-    GLuint list = compilingList() ? 0 : glGenLists(1);
+    MeshData* slot = compilingList() ? nullptr : freeMeshSlot();
+    GLuint list = slot ? glGenLists(1) : 0;
     if (!list) {
       drawPolygons(verts, faces, faceCount);
       return;
@@ -262,17 +271,16 @@ void meshDraw(MeshData** data, const float* verts, const int* faces, int faceCou
     glNewList(list, GL_COMPILE);
     drawPolygons(verts, faces, faceCount);
     glEndList();
-    *data = new MeshData{list};
-    room.meshes.push_back(*data);
+    slot->list = list;
+    *data = slot;
   }
   glCallList((*data)->list);
 }
 
 void meshForget(MeshData** data) {
   if (!*data) return;
-  glDeleteLists((*data)->list, 1);
-  room.meshes.erase(std::remove(room.meshes.begin(), room.meshes.end(), *data), room.meshes.end());
-  delete *data;
+  if ((*data)->list) glDeleteLists((*data)->list, 1);
+  (*data)->list = 0;
   *data = nullptr;
 }
 
