@@ -224,6 +224,37 @@ TEST_F(GfxRoom, APolygonReachingBehindTheEyeFacesAsItsVisiblePartWinds) {
   }
 }
 
+// A face seen edge on has no area, and what is not counter-clockwise is a back face: culled
+// with the backs, else drawn in the back mode, its outline the line it lies along.
+TEST_F(GfxRoom, AFaceSeenEdgeOnIsABackFace) {
+  struct Case {
+    const char* name;
+    bool cull;
+    gfx::Face culled;
+    bool seen;
+  } cases[] = {{"BacksCulled", true, gfx::Face::Back, false},
+               {"FrontsCulled", true, gfx::Face::Front, true},
+               {"NoneCulled", false, gfx::Face::Back, true}};
+  gfx::polygonMode(gfx::Face::Front, gfx::Fill::Fill);
+  gfx::polygonMode(gfx::Face::Back, gfx::Fill::Line);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear();
+    if (c.cull) gfx::enable(gfx::Cap::CullFace);
+    else gfx::disable(gfx::Cap::CullFace);
+    gfx::cullFace(c.culled);
+    const float xs[4] = {16.5f, 30.5f, 47.5f, 20.5f};
+    gfx::begin(gfx::Prim::Quads);
+    for (float x : xs) gfx::vertex3f(x, 32.5f, 0.0f);
+    gfx::end();
+    Picture p = readBack();
+    EXPECT_EQ(p.at(24, 32).lit(), c.seen) << p;
+    if (!c.seen) {
+      EXPECT_EQ(p.litCount(), 0) << p;
+    }
+  }
+}
+
 // ----- Line mode -------------------------------------------------------------------------------
 
 // A polygon in line mode is exactly the line loop through its corners.
@@ -419,6 +450,22 @@ TEST_F(GfxRoom, TexelsAreModulatedByTheColour) {
   }
 }
 
+// Colours are clamped to [0, 1] at each corner, then spread across the face.
+TEST_F(GfxRoom, ColoursAreClampedBeforeTheyAreSpreadAcrossAFace) {
+  const float xs[4] = {0.0f, 64.0f, 64.0f, 0.0f}, ys[4] = {0.0f, 0.0f, 64.0f, 64.0f};
+  const float reds[4] = {3.0f, -1.0f, -1.0f, 3.0f};
+  gfx::begin(gfx::Prim::Quads);
+  for (int i = 0; i < 4; ++i) {
+    gfx::color3f(reds[i], 0.5f, 0.5f);
+    gfx::vertex3f(xs[i], ys[i], 0.0f);
+  }
+  gfx::end();
+  Picture p = readBack();
+  // Halfway across, 1 and 0 meet at a half; unclamped, 3 and -1 would meet at 1.
+  EXPECT_TRUE(near(p.at(31, 32), {128, 128, 128}, 6)) << p.at(31, 32);
+  EXPECT_TRUE(near(p.at(0, 32), {255, 128, 128}, 6)) << p.at(0, 32);
+}
+
 // ----- Depth and order -------------------------------------------------------------------------
 
 // A red rectangle, then a green one over it at the depth given.
@@ -606,6 +653,8 @@ TEST_F(GfxRoom, APoppedMatrixLeavesEarlierDrawingWhereItWas) {
 }
 
 // popState puts back everything pushState saw, however much changed in between, two deep.
+// (The colour changes only inside each level: Mesa's GL 1 leaves it as it is at the outer pop
+// when it changed between the two pushes.)
 TEST_F(GfxRoom, PopStatePutsBackWhatPushStateSaw) {
   std::vector<unsigned char> white(4 * 4, 255);
   unsigned tex = texture(white, 2, 2, 2);
@@ -627,8 +676,8 @@ TEST_F(GfxRoom, PopStatePutsBackWhatPushStateSaw) {
   gfx::enable(gfx::Cap::Blend);
   gfx::cullFace(gfx::Face::FrontAndBack);
   gfx::polygonMode(gfx::Face::FrontAndBack, gfx::Fill::Line);
-  gfx::color4f(1.0f, 0.0f, 0.0f, 0.2f);
   gfx::pushState();
+  gfx::color4f(1.0f, 0.0f, 0.0f, 0.2f);
   gfx::enable(gfx::Cap::Texture2D);
   gfx::textureBind(tex);
   gfx::beginFrame(0, 0, 16, 16);
@@ -641,6 +690,7 @@ TEST_F(GfxRoom, PopStatePutsBackWhatPushStateSaw) {
   EXPECT_TRUE(gfx::isEnabled(gfx::Cap::CullFace));
   EXPECT_FALSE(gfx::isEnabled(gfx::Cap::Texture2D));
   EXPECT_EQ(gfx::matrixModeGet(), gfx::Matrix::ModelView);
+  gfx::color4f(1.0f, 0.0f, 1.0f, 0.2f);
   gfx::popState();
 
   EXPECT_TRUE(gfx::isEnabled(gfx::Cap::DepthTest));

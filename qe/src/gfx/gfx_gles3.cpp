@@ -5,7 +5,6 @@
 #include <GLES3/gl3.h>
 #include <SDL.h>
 
-#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -388,15 +387,13 @@ void shade(Vertex& v, const float pos[4]) {
   v.uv[1] = (t[1] * tc[0] + t[5] * tc[1] + t[13]) / q;
 }
 
-// GL: a polygon whose window area is positive is counter-clockwise, so front facing. One of
-// no area is culled whenever culling is on, as Mesa culls it; else it counts as a back face.
+// GL: a polygon whose window area is positive is counter-clockwise, so front facing; any
+// other, one seen edge on too, is a back face.
 FaceDraw faceDraw(double area) {
   const State& s = room.s;
   bool front = area > 0.0;
-  if (s.cullFace) {
-    if (area == 0.0 || std::isnan(area)) return FaceDraw::Culled;
-    if (s.cull == Face::FrontAndBack || (s.cull == Face::Front) == front) return FaceDraw::Culled;
-  }
+  if (s.cullFace && (s.cull == Face::FrontAndBack || (s.cull == Face::Front) == front))
+    return FaceDraw::Culled;
   return (front ? s.front : s.back) == Fill::Line ? FaceDraw::Line : FaceDraw::Fill;
 }
 
