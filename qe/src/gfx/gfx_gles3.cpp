@@ -71,7 +71,7 @@ struct Run {
 struct Room {
   bool started = false;
   GLuint program = 0, vao = 0, vbo = 0;
-  GLint texturedAt = -1;
+  GLuint white = 0;  // the texel that leaves the colour as it is, bound when texturing is off
   State s;
   Stack stacks[3];
   State saved[kStateDepth];
@@ -185,8 +185,7 @@ void drawBatch() {
   }
   glDisable(GL_CULL_FACE);  // culled already, by the polygon's own winding
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, k.texture);
-  glUniform1i(room.texturedAt, k.texture != 0);
+  glBindTexture(GL_TEXTURE_2D, k.texture ? k.texture : room.white);
 
   glBindBuffer(GL_ARRAY_BUFFER, room.vbo);
   GLsizeiptr bytes = static_cast<GLsizeiptr>(room.batch.size() * sizeof(Vertex));
@@ -273,8 +272,8 @@ GLuint compile(GLenum type, const char* source) {
   return sh;
 }
 
-// The one shader pair: positions come in clip space; a texel modulates the colour when
-// texturing is on.
+// The one shader pair: positions come in clip space, and a texel modulates the colour, a white
+// one when texturing is off (WebGL wants a texture behind every sampler a draw could read).
 constexpr const char* kVertexShader = R"(#version 300 es
 layout(location = 0) in vec4 position;
 layout(location = 1) in vec4 color;
@@ -290,12 +289,11 @@ void main() {
 constexpr const char* kFragmentShader = R"(#version 300 es
 precision highp float;
 uniform sampler2D picture;
-uniform bool textured;
 in vec4 vColor;
 in vec2 vTexCoord;
 out vec4 fragColor;
 void main() {
-  fragColor = textured ? vColor * texture(picture, vTexCoord) : vColor;
+  fragColor = vColor * texture(picture, vTexCoord);
 }
 )";
 
@@ -321,7 +319,6 @@ bool makeProgram() {
     SDL_SetError("the shader program does not link: %s", log);
     return false;
   }
-  room.texturedAt = glGetUniformLocation(room.program, "textured");
   glUseProgram(room.program);
   glUniform1i(glGetUniformLocation(room.program, "picture"), 0);
   return true;
@@ -343,13 +340,23 @@ void makeBuffers() {
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<const void*>(offsetof(Vertex, uv)));
   room.bufferBytes = 0;
+
+  const unsigned char white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &room.white);
+  glBindTexture(GL_TEXTURE_2D, room.white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void freeObjects() {
   if (room.program) glDeleteProgram(room.program);
   if (room.vbo) glDeleteBuffers(1, &room.vbo);
   if (room.vao) glDeleteVertexArrays(1, &room.vao);
-  room.program = room.vao = room.vbo = 0;
+  if (room.white) glDeleteTextures(1, &room.white);
+  room.program = room.vao = room.vbo = room.white = 0;
   room.bufferBytes = 0;
 }
 
