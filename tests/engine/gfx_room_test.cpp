@@ -75,6 +75,14 @@ void pixelProjection(int size = kSize) {
   gfx::loadIdentity();
 }
 
+void setEnabled(gfx::Cap c, bool on) {
+  if (on) {
+    gfx::enable(c);
+  } else {
+    gfx::disable(c);
+  }
+}
+
 void translate(float x, float y, float z) {
   const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};
   gfx::multMatrix(m);
@@ -172,8 +180,7 @@ TEST_F(GfxRoom, FacesAreCulledByTheirWindingOnScreenAndDrawnInTheirFacingsMode) 
   for (const FacingCase& c : facingCases) {
     SCOPED_TRACE(c.name);
     clear();
-    if (c.cull) gfx::enable(gfx::Cap::CullFace);
-    else gfx::disable(gfx::Cap::CullFace);
+    setEnabled(gfx::Cap::CullFace, c.cull);
     gfx::cullFace(c.culled);
     gfx::polygonMode(gfx::Face::Front, c.front);
     gfx::polygonMode(gfx::Face::Back, c.back);
@@ -240,8 +247,7 @@ TEST_F(GfxRoom, AFaceSeenEdgeOnIsABackFace) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     clear();
-    if (c.cull) gfx::enable(gfx::Cap::CullFace);
-    else gfx::disable(gfx::Cap::CullFace);
+    setEnabled(gfx::Cap::CullFace, c.cull);
     gfx::cullFace(c.culled);
     const float xs[4] = {16.5f, 30.5f, 47.5f, 20.5f};
     gfx::begin(gfx::Prim::Quads);
@@ -292,7 +298,7 @@ TEST_F(GfxRoom, APolygonInLineModeIsItsOutline) {
 // ----- Meshes ----------------------------------------------------------------------------------
 
 const float squareVerts[] = {12, 12, 0, 52, 12, 0, 52, 52, 0, 12, 52, 0};
-const int twoTriangles[] = {3, 0, 1, 2, 3, 0, 2, 3};   // sharing the diagonal 0-2
+const int twoTriangles[] = {3, 0, 1, 2, 3, 0, 2, 3};     // sharing the diagonal 0-2
 const int onePointingAway[] = {3, 0, 1, 2, 3, 0, 3, 2};  // the second turned over
 const float cubeVerts[] = {-1, -1, -1, 1, -1, -1, 1, 1, -1, -1, 1, -1,
                            -1, -1, 1,  1, -1, 1,  1, 1, 1,  -1, 1, 1};
@@ -354,8 +360,7 @@ void expectSameLines(const Picture& got, const Picture& want, bool exact) {
 TEST_F(GfxRoom, AConstantMeshLooksLikeItsFacesDrawnOneByOne) {
   for (const MeshCase& c : meshCases) {
     SCOPED_TRACE(c.name);
-    if (c.cull) gfx::enable(gfx::Cap::CullFace);
-    else gfx::disable(gfx::Cap::CullFace);
+    setEnabled(gfx::Cap::CullFace, c.cull);
     gfx::polygonMode(gfx::Face::Front, c.front);
     gfx::polygonMode(gfx::Face::Back, c.back);
     if (c.perspective) {
@@ -377,8 +382,11 @@ TEST_F(GfxRoom, AConstantMeshLooksLikeItsFacesDrawnOneByOne) {
           translate(-2.4f + 2.4f * i, 0.6f * i - 0.6f, -6.0f);
           gfx::multMatrix(turn);
         }
-        if (asMesh) gfx::meshDraw(&mesh, c.verts, c.faces, c.faceCount);
-        else gfx::drawPolygons(c.verts, c.faces, c.faceCount);
+        if (asMesh) {
+          gfx::meshDraw(&mesh, c.verts, c.faces, c.faceCount);
+        } else {
+          gfx::drawPolygons(c.verts, c.faces, c.faceCount);
+        }
         gfx::popMatrix();
       }
       return readBack();
@@ -429,8 +437,7 @@ TEST_F(GfxRoom, TexelsAreModulatedByTheColour) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     clear();
-    if (c.texturing) gfx::enable(gfx::Cap::Texture2D);
-    else gfx::disable(gfx::Cap::Texture2D);
+    setEnabled(gfx::Cap::Texture2D, c.texturing);
     gfx::textureBind(c.bound);
     gfx::color3f(1.0f, 0.5f, 0.25f);
     const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -523,8 +530,8 @@ TEST_F(GfxRoom, PrimitivesAreDrawnInOrderAndInTheirOwnState) {
     void (*first)();
     void (*between)();
     void (*second)();
-    Rgb centre;       // the second's colour
-    int x, y;         // a pixel of the first alone
+    Rgb centre;  // the second's colour
+    int x, y;    // a pixel of the first alone
     Rgb firstSeen;
   } cases[] = {
       {"ColourOnly", redFill, [] {}, greenFill, {0, 255, 0}, 10, 10, {255, 0, 0}},

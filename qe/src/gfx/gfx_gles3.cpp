@@ -28,10 +28,10 @@ struct Mat4 {
 };
 constexpr Mat4 kIdentity = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
 
+// Each stack holds the identity until told otherwise, before the context starts too.
 struct Stack {
-  Mat4 top[kModelViewDepth];
-  int depth;  // the top is top[depth - 1]
-  int limit;
+  Mat4 top[kModelViewDepth] = {kIdentity};
+  int depth = 1;  // the top is top[depth - 1]
 };
 
 // Everything pushState saves, with GL's defaults.
@@ -95,6 +95,7 @@ struct Room {
 } room;
 
 Stack& stackOf(Matrix m) { return room.stacks[static_cast<int>(m)]; }
+int depthLimit(Matrix m) { return m == Matrix::ModelView ? kModelViewDepth : kOtherDepth; }
 Mat4& top(Matrix m) {
   Stack& st = stackOf(m);
   return st.top[st.depth - 1];
@@ -102,11 +103,7 @@ Mat4& top(Matrix m) {
 
 void resetState() {
   room.s = State{};
-  for (int i = 0; i < 3; ++i) {
-    room.stacks[i].depth = 1;
-    room.stacks[i].top[0] = kIdentity;
-    room.stacks[i].limit = i == static_cast<int>(Matrix::ModelView) ? kModelViewDepth : kOtherDepth;
-  }
+  for (Stack& st : room.stacks) st = Stack{};
   room.savedDepth = 0;
   room.clipDirty = true;
   room.textureIdentity = true;
@@ -543,7 +540,7 @@ void loadIdentity() {
 // Past the stack's depth or below its bottom GL refuses and leaves the stack as it is.
 void pushMatrix() {
   Stack& st = stackOf(room.s.mode);
-  if (st.depth >= st.limit) return;
+  if (st.depth >= depthLimit(room.s.mode)) return;
   st.top[st.depth] = st.top[st.depth - 1];
   ++st.depth;
 }

@@ -8,8 +8,10 @@
 namespace gfx {
 namespace gles3 {
 
-// One vertex of the batch: clip-space position, colour, texture coordinate.
+// One vertex of the batch: clip-space position, colour, texture coordinate. Made without
+// zeroing, as the batch grows by thousands at a time and each is written at once.
 struct Vertex {
+  Vertex() {}
   float pos[4];
   float color[4];
   float uv[2];

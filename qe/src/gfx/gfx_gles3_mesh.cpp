@@ -21,9 +21,9 @@ using gles3::Kind;
 using gles3::Vertex;
 
 struct Edge {
-  int a, b;    // as the first face walks it
-  int f0, f1;  // the faces it borders; f1 is -1 on the mesh's rim
-  bool f1Same; // f1 walks it from a to b too (a face turned the other way)
+  int a, b;     // as the first face walks it
+  int f0, f1;   // the faces it borders; f1 is -1 on the mesh's rim
+  bool f1Same;  // f1 walks it from a to b too (a face turned the other way)
 };
 
 // The faces are read up to the first one that cannot be (a count below 3 or a negative index),
@@ -45,10 +45,10 @@ void forEachFace(const int* faces, int faceCount, Fn&& fn) {
 
 struct MeshData {
   MeshData** owner;
-  int slot;                   // where in the list of every mesh
-  std::vector<float> verts;   // the vertices the faces use, three floats each
-  std::vector<int> corners;   // the faces' vertex indices, one face after another
-  std::vector<int> faceFirst; // where each face starts in corners, and one past the last
+  int slot;                    // where in the list of every mesh
+  std::vector<float> verts;    // the vertices the faces use, three floats each
+  std::vector<int> corners;    // the faces' vertex indices, one face after another
+  std::vector<int> faceFirst;  // where each face starts in corners, and one past the last
   std::vector<Edge> edges;
   // Made again by each draw, kept for the next one's sake.
   std::vector<float> clip;
