@@ -136,6 +136,14 @@ bool glutReady() {
 
 // ----- The frame -----------------------------------------------------------------------------
 
+void beginFrame(int x, int y, int w, int h) {
+  glViewport(x, y, w, h);
+  glDepthMask(GL_TRUE);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClearDepth(1.0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
 void viewportGet(int vp[4]) { glGetIntegerv(GL_VIEWPORT, vp); }
 
 void flush() {}  // nothing is batched: GL 1.x draws as it is called
@@ -244,6 +252,13 @@ void color4f(float r, float g, float b, float a) { glColor4f(r, g, b, a); }
 
 // One polygon per face, read as faces.cpp reads the list: a count below 3 or a negative index
 // ends it.
+void textureDelete(unsigned tex) {
+  GLuint t = tex;
+  glDeleteTextures(1, &t);
+}
+
+void textureBind(unsigned tex) { glBindTexture(GL_TEXTURE_2D, tex); }
+
 void drawPolygons(const float* verts, const int* faces, int faceCount) {
   const int* p = faces;
   for (int f = 0; f < faceCount; ++f) {

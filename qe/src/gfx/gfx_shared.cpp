@@ -6,14 +6,6 @@
 
 namespace gfx {
 
-void beginFrame(int x, int y, int w, int h) {
-  glViewport(x, y, w, h);
-  glDepthMask(GL_TRUE);
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  clearDepthTo(1.0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-}
-
 unsigned textureCreate(const void* rgba, int w, int h, int rowPixels) {
   while (glGetError() != GL_NO_ERROR) {
   }  // an error left by other drawing must not be taken for ours
@@ -35,13 +27,6 @@ unsigned textureCreate(const void* rgba, int w, int h, int rowPixels) {
   }
   return tex;
 }
-
-void textureDelete(unsigned tex) {
-  GLuint t = tex;
-  glDeleteTextures(1, &t);
-}
-
-void textureBind(unsigned tex) { glBindTexture(GL_TEXTURE_2D, tex); }
 
 // freeglut's shape: rings of latitude around the z axis and lines of longitude from pole to
 // pole, each vertex with its normal.

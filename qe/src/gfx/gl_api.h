@@ -14,16 +14,3 @@
 #ifndef GL_CLAMP_TO_EDGE
 #define GL_CLAMP_TO_EDGE 0x812F
 #endif
-
-namespace gfx {
-
-// The depth buffer's clear value: GL 1.x takes a double, ES a float, under different names.
-inline void clearDepthTo(double d) {
-#if defined(QE_GRAPHICS_GLES3)
-  glClearDepthf(static_cast<GLfloat>(d));
-#else
-  glClearDepth(d);
-#endif
-}
-
-}  // namespace gfx
