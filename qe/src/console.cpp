@@ -1,8 +1,6 @@
 // Text: formatted lines to standard output and to an on-screen console that shows the recent
 // lines for a few seconds, then fades them, each wrapped at the window's width. Also the
 // engine's error queue.
-#include <SDL_opengl.h>
-
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/gfx.h"
 #include "internal.h"
 #include "qe.h"
 
@@ -167,10 +166,10 @@ void drawText(const std::string& text, int x, int y) {
         for (int col = 0; col < 5; ++col) {
           if (!(rows[r] & (0x10 >> col))) continue;
           int px = x + col * kScale, py = y + r * kScale;
-          glVertex2i(px, py);
-          glVertex2i(px, py + kScale);
-          glVertex2i(px + kScale, py + kScale);
-          glVertex2i(px + kScale, py);
+          gfx::vertex2i(px, py);
+          gfx::vertex2i(px, py + kScale);
+          gfx::vertex2i(px + kScale, py + kScale);
+          gfx::vertex2i(px + kScale, py);
         }
       }
     }
@@ -179,9 +178,9 @@ void drawText(const std::string& text, int x, int y) {
 }
 
 void drawLine(const std::string& text, int x, int y, float alpha) {
-  glColor4f(0.0f, 0.0f, 0.0f, 0.7f * alpha);  // a shadow keeps it legible over white
+  gfx::color4f(0.0f, 0.0f, 0.0f, 0.7f * alpha);  // a shadow keeps it legible over white
   drawText(text, x + 1, y + 1);
-  glColor4f(0.6f, 1.0f, 0.6f, alpha);
+  gfx::color4f(0.6f, 1.0f, 0.6f, alpha);
   drawText(text, x, y);
 }
 
@@ -253,7 +252,7 @@ const unsigned char* consoleGlyph(char c) {
   return u >= 32 && u < 127 ? kFont[u - 32] : nullptr;
 }
 
-// Leaves every GL state as it found it: the attribute and matrix stacks take it all back.
+// Leaves every GL state as it found it: the room's saved state takes it all back.
 void consoleDraw() {
   float now = qeTimeFrame();
   std::vector<std::pair<const std::string*, float>> visible;
@@ -265,8 +264,8 @@ void consoleDraw() {
   if (pendingAlpha > 0.0f) visible.push_back({&con.pending, pendingAlpha});
   if (visible.empty()) return;
 
-  GLint vp[4] = {0, 0, 1, 1};
-  glGetIntegerv(GL_VIEWPORT, vp);
+  int vp[4] = {0, 0, 1, 1};
+  gfx::viewportGet(vp);
   const ConsoleLayout layout = consoleLayout(vp[2], vp[3]);
   std::vector<std::pair<std::string, float>> rows;
   for (const auto& v : visible)
@@ -275,40 +274,29 @@ void consoleDraw() {
   // More rows than the window holds: the newest are the ones to read.
   size_t first = rows.size() > static_cast<size_t>(layout.rows) ? rows.size() - layout.rows : 0;
 
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
-  glMatrixMode(GL_TEXTURE);
-  glPushMatrix();
-  glLoadIdentity();
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0.0, vp[2], vp[3], 0.0, -1.0, 1.0);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_LIGHTING);
-  glDisable(GL_FOG);
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  gfx::pushState();
+  gfx::matrixMode(gfx::Matrix::Texture);
+  gfx::loadIdentity();
+  gfx::matrixMode(gfx::Matrix::Projection);
+  gfx::loadIdentity();
+  gfx::ortho(0.0, vp[2], vp[3], 0.0, -1.0, 1.0);
+  gfx::matrixMode(gfx::Matrix::ModelView);
+  gfx::loadIdentity();
+  gfx::disable(gfx::Cap::DepthTest);
+  gfx::disable(gfx::Cap::CullFace);
+  gfx::disable(gfx::Cap::Texture2D);
+  gfx::polygonMode(gfx::Face::FrontAndBack, gfx::Fill::Fill);
+  gfx::enable(gfx::Cap::Blend);
+  gfx::blendSourceAlpha();
 
-  glBegin(GL_QUADS);
+  gfx::begin(gfx::Prim::Quads);
   int y = layout.top;
   for (size_t i = first; i < rows.size(); ++i) {
     drawLine(rows[i].first, layout.left, y, rows[i].second);
     y += layout.cellH;
   }
-  glEnd();
-
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_TEXTURE);
-  glPopMatrix();
-  glPopAttrib();  // also restores the matrix mode
+  gfx::end();
+  gfx::popState();  // also restores the matrix mode
 }
 
 void consoleShutdown() {

@@ -1,12 +1,9 @@
 // Face drawing and the segment-against-mesh test that callers decide their hits with.
-#include <SDL_opengl.h>
-
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
+#include "gfx/gfx.h"
 #include "internal.h"
 #include "qe.h"
 
@@ -26,15 +23,6 @@ bool forEachFace(const int* faces, int faceCount, Fn&& fn) {
     p += n;
   }
   return true;
-}
-
-// Immediate mode, one polygon per face: the plain way, and what a mesh's display list holds.
-void drawImmediate(const float* verts, const int* faces, int faceCount) {
-  forEachFace(faces, faceCount, [&](int, int n, const int* idx) {
-    glBegin(GL_POLYGON);
-    for (int i = 0; i < n; ++i) glVertex3fv(verts + 3 * idx[i]);
-    glEnd();
-  });
 }
 
 struct V3 {
@@ -114,8 +102,8 @@ bool insidePolygon(V3 p, const float* verts, int n, const int* idx, V3 normal) {
 // ---- Fast paths ------------------------------------------------------------------------------
 // Callers' meshes are mostly constant tables. A mesh whose vertex table and face list lie in memory
 // the program cannot write gets a cache entry, keyed on the pointers: its bounding sphere, for
-// the collision test's early out and for skipping copies outside the view, and a display list
-// that draws it in one call. Any other data is drawn and tested the plain way every time, so
+// the collision test's early out and for skipping copies outside the view, and the drawing
+// room's data that draws it in one call (a display list on GL1). Any other data is drawn and tested the plain way every time, so
 // nothing cached can go stale.
 
 bool fastPaths = true;
@@ -131,7 +119,7 @@ struct MeshEntry {
   double radius2;
   float radiusF;  // a little over radius, for the quick box test
   bool offCentre;
-  GLuint list;    // 0 until first drawn
+  gfx::MeshData* data;  // null until first drawn
 };
 // A handful of constant meshes in practice; past the limit the rest go the plain way.
 constexpr int kMaxMeshes = 64;
@@ -167,7 +155,7 @@ MeshEntry* findOrAddMesh(const float* verts, const int* faces, int faceCount) {
   }
   size_t vertBytes = sizeof(float) * 3 * (static_cast<size_t>(maxIndex) + 1);
   if (maxIndex >= 0 && !readOnlyData(verts, vertBytes)) return nullptr;
-  MeshEntry m = {verts, faces, faceCount, {0, 0, 0}, 0.0, 0.0, 0.0f, false, 0};
+  MeshEntry m = {verts, faces, faceCount, {0, 0, 0}, 0.0, 0.0, 0.0f, false, nullptr};
   if (maxIndex >= 0) {
     V3 lo = vert(verts, 0), hi = lo;
     forEachFace(faces, faceCount, [&](int, int n, const int* idx) {
@@ -260,29 +248,11 @@ bool segmentMissesSphere(const MeshEntry& m, const float* s, const float* e, con
   // Anything not finite compares false on every branch: the plain test decides then.
 }
 
-// With depth clamping on, nothing is clipped at the near and far planes. Asked only of a GL that
-// knows the switch, so no error is left behind for the caller to find.
-enum class DepthClamp { Unknown, Absent, Known };
-DepthClamp depthClamp = DepthClamp::Unknown;
-constexpr GLenum kDepthClamp = 0x864F;
-
-bool depthClamped() {
-  if (depthClamp == DepthClamp::Unknown) {
-    const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    bool known = (ext && (std::strstr(ext, "GL_ARB_depth_clamp") ||
-                          std::strstr(ext, "GL_NV_depth_clamp"))) ||
-                 (version && std::atof(version) >= 3.2);
-    depthClamp = known ? DepthClamp::Known : DepthClamp::Absent;
-  }
-  return depthClamp == DepthClamp::Known && glIsEnabled(kDepthClamp);
-}
-
 // True when the mesh's bounding sphere lies wholly outside one of the planes of the clip volume,
 // taken in model space through clip = projection * modelview (column-major, as GL keeps them):
 // then nothing of the mesh could reach the screen.
 bool outsideView(const MeshEntry& m, const double clip[16]) {
-  int planes = depthClamped() ? 2 : 3;
+  int planes = gfx::depthClamped() ? 2 : 3;
   for (int k = 0; k < planes; ++k) {
     for (double sign : {-1.0, 1.0}) {
       double a = clip[3] + sign * clip[k], b = clip[7] + sign * clip[4 + k];
@@ -298,29 +268,14 @@ bool outsideView(const MeshEntry& m, const double clip[16]) {
 
 void clipMatrix(double clip[16]) {
   float mv[16], pr[16];
-  glGetFloatv(GL_MODELVIEW_MATRIX, mv);
-  glGetFloatv(GL_PROJECTION_MATRIX, pr);
+  gfx::matrixGet(gfx::Matrix::ModelView, mv);
+  gfx::matrixGet(gfx::Matrix::Projection, pr);
   for (int c = 0; c < 4; ++c)
     for (int r = 0; r < 4; ++r) {
       double v = 0.0;
       for (int k = 0; k < 4; ++k) v += static_cast<double>(pr[4 * k + r]) * mv[4 * c + k];
       clip[4 * c + r] = v;
     }
-}
-
-// The first draw outside any display list under construction compiles the mesh's own list.
-void drawCached(MeshEntry& m, bool compiling) {
-  if (!m.list) {
-    if (!compiling) m.list = glGenLists(1);
-    if (!m.list) {
-      drawImmediate(m.verts, m.faces, m.faceCount);
-      return;
-    }
-    glNewList(m.list, GL_COMPILE);
-    drawImmediate(m.verts, m.faces, m.faceCount);
-    glEndList();
-  }
-  glCallList(m.list);
 }
 
 }  // namespace
@@ -330,11 +285,9 @@ namespace qei {
 void facesFastPaths(bool on) { fastPaths = on; }
 
 void facesShutdown() {
-  for (int i = 0; i < meshCount; ++i)
-    if (meshes[i].list) glDeleteLists(meshes[i].list, 1);
+  for (int i = 0; i < meshCount; ++i) gfx::meshForget(&meshes[i].data);
   meshCount = 0;
   lastMesh = nullptr;
-  depthClamp = DepthClamp::Unknown;
 }
 
 }  // namespace qei
@@ -346,18 +299,16 @@ int drawFaces(const float* verts, const int* faces, int faceCount) {
   if (!verts || !faces) return -1;
   MeshEntry* m = fastPaths ? constantMesh(verts, faces, faceCount) : nullptr;
   if (!m) {
-    drawImmediate(verts, faces, faceCount);
+    gfx::drawPolygons(verts, faces, faceCount);
     return 0;
   }
-  GLint compiling = 0;
-  glGetIntegerv(GL_LIST_INDEX, &compiling);
   // Inside a display list the matrices of the moment say nothing about where it will be drawn.
-  if (compiling == 0) {
+  if (!gfx::compilingList()) {
     double clip[16];
     clipMatrix(clip);
     if (outsideView(*m, clip)) return 0;
   }
-  drawCached(*m, compiling != 0);
+  gfx::meshDraw(&m->data, m->verts, m->faces, m->faceCount);
   return 0;
 }
 

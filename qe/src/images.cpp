@@ -2,7 +2,6 @@
 // texture the first time it is bound. The header is checked against the file before the
 // decoder sees it, because the decoder neither reports a truncated file nor copes with a zero
 // width or height.
-#include <GL/gl.h>
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -11,12 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "gfx/gfx.h"
 #include "internal.h"
 #include "qe.h"
-
-#ifndef GL_CLAMP_TO_EDGE
-#define GL_CLAMP_TO_EDGE 0x812F
-#endif
 
 namespace {
 
@@ -27,7 +23,7 @@ struct Image {
   std::string path;
   uint32_t flags = 0;
   State state = State::Unread;
-  GLuint texture = 0;
+  unsigned texture = 0;
 };
 
 std::vector<Image> images;
@@ -131,26 +127,11 @@ std::string load(Image& img) {
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(decoded);
   if (!rgba) return std::string("cannot convert: ") + SDL_GetError();
-  GLuint tex = 0;
-  glGenTextures(1, &tex);
-  glBindTexture(GL_TEXTURE_2D, tex);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
   SDL_LockSurface(rgba);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               rgba->pixels);
+  unsigned tex = gfx::textureCreate(rgba->pixels, rgba->w, rgba->h, rgba->pitch / 4);
   SDL_UnlockSurface(rgba);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   SDL_FreeSurface(rgba);
-  if (glGetError() != GL_NO_ERROR) {
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDeleteTextures(1, &tex);
-    return "texture upload failed";
-  }
+  if (!tex) return "texture upload failed";
   img.texture = tex;
   return std::string();
 }
@@ -162,7 +143,7 @@ Image* find(const char* name) {
 }
 
 void release(Image& img) {
-  if (img.texture && SDL_GL_GetCurrentContext()) glDeleteTextures(1, &img.texture);
+  if (img.texture && SDL_GL_GetCurrentContext()) gfx::textureDelete(img.texture);
   img.texture = 0;
 }
 
@@ -188,13 +169,11 @@ int qeImgNew(const char* name, uint32_t flags, const char* path) {
 
 int qeTexBind(const char* name) {
   if (!name) {
-    glBindTexture(GL_TEXTURE_2D, 0);
+    gfx::textureBind(0);
     return 0;
   }
   Image* img = find(name);
   if (img && img->state == State::Unread) {
-    while (glGetError() != GL_NO_ERROR) {
-    }  // an error left by other drawing must not be taken for ours
     std::string why = load(*img);
     if (why == "no GL context") return -1;  // not the file's fault: try again when there is one
     if (!why.empty()) {
@@ -205,10 +184,10 @@ int qeTexBind(const char* name) {
     }
   }
   if (!img || img->state != State::Ready) {
-    glBindTexture(GL_TEXTURE_2D, 0);
+    gfx::textureBind(0);
     return -1;
   }
-  glBindTexture(GL_TEXTURE_2D, img->texture);
+  gfx::textureBind(img->texture);
   return 0;
 }
 

@@ -65,18 +65,16 @@ bool replayButtonEvent(int button, bool down);
 // The window and its GL context, opened by start-up once SDL video is up.
 
 int windowOpen(const QeOptions& options);  // SDL video must be up; negative with stderr message
-void windowClose();        // frees the faces' display lists first, while the context lives
+void windowClose();        // frees the faces' data and the room's first, while the context lives
 SDL_Window* window();      // null before the window exists
 const char* windowTitle();  // the game's name, from its build: the window's and the boxes' title
 // The game's icon as PNG bytes, compiled in from its build (qe_window_icon in
 // qe/CMakeLists.txt); windowOpen puts it on the window.
 extern const unsigned char windowIconPng[];
 extern const size_t windowIconPngSize;
-bool glutReady();          // freeglut initialised (an X display was there); starts it
 void windowRefreshSize();  // re-reads the drawable size (once per frame, and on resize)
 bool windowHidden();       // opened hidden (tests): never raised, paced by the timer
 int windowRefreshRate();   // of the window's display, Hz; 0 when unknown
-void wireSphereOwn(double radius, int slices, int stacks);  // where freeglut cannot start
 // The picture's area in the drawable, in pixels from its bottom left: all of it in a window,
 // the largest centred 4:3 (as a caller's 4:3 lock computes it from a height) in fullscreen.
 struct Area {
@@ -172,7 +170,7 @@ void viewsReset();                               // the starting orbit and dista
 // Fast paths on (the default) or off: off, every face is drawn and tested the plain way, which
 // the benchmarks and tests compare them with.
 void facesFastPaths(bool on);
-void facesShutdown();          // frees the constant meshes' display lists while the context lives
+void facesShutdown();          // forgets the constant meshes, freeing their data while the context lives
 
 // ===== Random (random.cpp) ===================================================================
 

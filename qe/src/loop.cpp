@@ -2,7 +2,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_mixer.h>
-#include <SDL_opengl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/gfx.h"
 #include "internal.h"
 #include "qe.h"
 
@@ -43,7 +43,10 @@ const char* systemEnv(const char* name) { return qei::platformEnv(name); }
 
 // Step 1: the picture drawn by the previous frame goes to the screen.
 void presentPrevious() {
-  if (loop.picturePending) SDL_GL_SwapWindow(qei::window());
+  if (loop.picturePending) {
+    gfx::flush();
+    SDL_GL_SwapWindow(qei::window());
+  }
   loop.picturePending = false;
 }
 
@@ -153,13 +156,9 @@ void prepareFrame() {
   float w = 0.0f, h = 0.0f;
   qeGetWindowSize(&w, &h);
   qei::Area area = qei::windowArea();  // in fullscreen, the 4:3 between black bars
-  glViewport(area.x, area.y, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
-  glDepthMask(GL_TRUE);
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClearDepth(1.0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  gfx::beginFrame(area.x, area.y, static_cast<int>(w), static_cast<int>(h));
   qei::viewsDefaultCamera(static_cast<int>(w), static_cast<int>(h));
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  gfx::blendSourceAlpha();
 }
 
 // Step 8: a function that returns a negative value is dropped. Functions added during the
@@ -189,13 +188,13 @@ int writeSnapshot(const std::string& path) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
   if (!s) return -1;
   std::vector<unsigned char> rows(static_cast<size_t>(w) * 3 * static_cast<size_t>(h));
-  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-  glReadBuffer(GL_BACK);
   qei::Area area = qei::windowArea();
-  glReadPixels(area.x, area.y, w, h, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
-  glPopClientAttrib();
+  gfx::flush();
+  if (!gfx::readPixelsRgb(area.x, area.y, w, h, rows.data())) {
+    SDL_FreeSurface(s);
+    SDL_SetError("GL could not read the picture back");
+    return -1;
+  }
   // GL reads bottom-up; the file is top-down.
   for (int y = 0; y < h; ++y) {
     std::memcpy(static_cast<unsigned char*>(s->pixels) + static_cast<size_t>(y) * s->pitch,
@@ -312,7 +311,7 @@ int qeFrameRun() {
   if (!loop.started || exitAfterReached()) return 1;
   if (loop.paused) SDL_WaitEventTimeout(nullptr, kPausedWaitMs);
   presentPrevious();
-  if (loop.frame == 1) qei::glutReady();  // after the first picture, not before it
+  if (loop.frame == 1) gfx::glutReady();  // after the first picture, not before it
   if (!takeEvents()) return 1;
   if (loop.paused) return 0;
   applyScriptedInput(loop.frame + 1);

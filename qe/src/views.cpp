@@ -1,8 +1,7 @@
 // The engine's projections, the look-at helper and the mouse-driven default camera.
-#include <SDL_opengl.h>
-
 #include <cmath>
 
+#include "gfx/gfx.h"
 #include "internal.h"
 #include "qe.h"
 
@@ -42,12 +41,12 @@ bool normalize(float* v) {
 float dot(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 void flatProjection(double w, double h, double zNear, double zFar) {
-  glDisable(GL_DEPTH_TEST);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0.0, w, h, 0.0, zNear, zFar);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  gfx::disable(gfx::Cap::DepthTest);
+  gfx::matrixMode(gfx::Matrix::Projection);
+  gfx::loadIdentity();
+  gfx::ortho(0.0, w, h, 0.0, zNear, zFar);
+  gfx::matrixMode(gfx::Matrix::ModelView);
+  gfx::loadIdentity();
 }
 
 }  // namespace
@@ -60,8 +59,8 @@ int qefnSysCam2D() {
 int qefnSysCamBitmap() {
   float w = 0.0f, h = 0.0f;
   if (qeGetWindowSize(&w, &h) < 0) {
-    GLint vp[4] = {0, 0, 1, 1};
-    glGetIntegerv(GL_VIEWPORT, vp);
+    int vp[4] = {0, 0, 1, 1};
+    gfx::viewportGet(vp);
     w = static_cast<float>(vp[2]);
     h = static_cast<float>(vp[3]);
   }
@@ -96,9 +95,9 @@ int qeCamLookAtM12f(float* out, const float* eye, const float* center, const flo
 
 int qeGLM12f(const float* m) {
   if (!m) return -1;
-  const GLfloat full[16] = {m[3], m[4], m[5],  0.0f, m[6], m[7], m[8], 0.0f,
+  const float full[16] = {m[3], m[4], m[5],  0.0f, m[6], m[7], m[8], 0.0f,
                             m[9], m[10], m[11], 0.0f, m[0], m[1], m[2], 1.0f};
-  glMultMatrixf(full);
+  gfx::multMatrix(full);
   return 0;
 }
 
@@ -107,13 +106,13 @@ namespace qei {
 void viewsDefaultCamera(int width, int height) {
   float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
   float top = kHalfFovTan * kNear;
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glFrustum(-top * aspect, top * aspect, -top, top, kNear, kFar);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  gfx::enable(gfx::Cap::DepthTest);
+  gfx::depthFunc(gfx::Depth::LessEqual);
+  gfx::matrixMode(gfx::Matrix::Projection);
+  gfx::loadIdentity();
+  gfx::frustum(-top * aspect, top * aspect, -top, top, kNear, kFar);
+  gfx::matrixMode(gfx::Matrix::ModelView);
+  gfx::loadIdentity();
   float c = std::cos(orbit.pitch);
   const float eye[3] = {orbit.distance * c * std::sin(orbit.yaw),
                         orbit.distance * std::sin(orbit.pitch),

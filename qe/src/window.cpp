@@ -1,16 +1,11 @@
-// The window, its OpenGL context, and freeglut where an X display lets it start.
-// The Windows build has no freeglut: its shots' sphere is the engine's own, of the same shape.
-#if !defined(_WIN32)
-#include <GL/freeglut.h>
-#endif
+// The window and its OpenGL context, which the drawing room (gfx/) starts on and ends before it
+// goes.
 #include <SDL.h>
 #include <SDL_image.h>
-#include <SDL_opengl.h>
 
-#include <cmath>
 #include <cstdio>
-#include <cstring>
 
+#include "gfx/gfx.h"
 #include "internal.h"
 #include "qe.h"
 
@@ -43,8 +38,6 @@ struct {
   bool taken[SDL_NUM_SCANCODES] = {};
 } win;
 
-bool glutStarted = false;  // glutInit may run once per process only
-
 // 1024x768 where the desktop has room for it and its frame, else the largest 4:3 that fits.
 void chooseSize(int& w, int& h) {
   w = kWidth;
@@ -56,20 +49,6 @@ void chooseSize(int& w, int& h) {
   h = roomH < roomW * 3 / 4 ? roomH : roomW * 3 / 4;
   h = h < kMinHeight ? kMinHeight : h;
   w = h * 4 / 3;
-}
-
-// freeglut ends the process when it finds no X display, so it starts only on SDL's X11 driver.
-void startGlut() {
-#if !defined(_WIN32)
-  if (glutStarted) return;
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (!driver || std::strcmp(driver, "x11") != 0) return;
-  static char name[] = "game";
-  static char* argv[] = {name, nullptr};
-  int argc = 1;
-  glutInit(&argc, argv);
-  glutStarted = true;
-#endif
 }
 
 // The game's icon, for the task bar and the window switcher: on Windows the program's own (it
@@ -88,53 +67,11 @@ void setIcon() {
 
 SDL_Window* qei::window() { return win.window; }
 const char* qei::windowTitle() { return kTitle; }
-// freeglut opens a connection of its own to the display, which costs start-up time: it starts
-// once the first picture is out (see the loop), or at the first ask before that.
-bool qei::glutReady() {
-  startGlut();
-  return glutStarted;
-}
-bool qeGlutReady() { return qei::glutReady(); }
+bool qeGlutReady() { return gfx::glutReady(); }
 
 void qeWireSphere(double radius, int slices, int stacks) {
   if (slices < 1 || stacks < 1 || !(radius > 0.0)) return;
-#if !defined(_WIN32)
-  if (qeGlutReady()) {
-    glutWireSphere(radius, slices, stacks);
-    return;
-  }
-#endif
-  qei::wireSphereOwn(radius, slices, stacks);
-}
-
-// The same shape as glutWireSphere: rings of latitude around the z axis and lines of
-// longitude from pole to pole.
-void qei::wireSphereOwn(double radius, int slices, int stacks) {
-  if (slices < 1 || stacks < 1 || !(radius > 0.0)) return;
-  const double pi = 3.14159265358979323846;
-  for (int i = 1; i < stacks; ++i) {
-    double phi = pi * i / stacks;
-    double z = std::cos(phi), r = std::sin(phi);
-    glBegin(GL_LINE_LOOP);
-    for (int j = 0; j < slices; ++j) {
-      double a = 2.0 * pi * j / slices;
-      double x = r * std::cos(a), y = r * std::sin(a);
-      glNormal3d(x, y, z);
-      glVertex3d(x * radius, y * radius, z * radius);
-    }
-    glEnd();
-  }
-  for (int j = 0; j < slices; ++j) {
-    double a = 2.0 * pi * j / slices;
-    glBegin(GL_LINE_STRIP);
-    for (int i = 0; i <= stacks; ++i) {
-      double phi = pi * i / stacks;
-      double x = std::sin(phi) * std::cos(a), y = std::sin(phi) * std::sin(a), z = std::cos(phi);
-      glNormal3d(x, y, z);
-      glVertex3d(x * radius, y * radius, z * radius);
-    }
-    glEnd();
-  }
+  gfx::wireSphere(radius, slices, stacks);
 }
 
 int qeGetWindowSize(float* w, float* h) {
@@ -255,12 +192,7 @@ bool windowKey(const SDL_KeyboardEvent& key) {
 int windowOpen(const QeOptions& options) {
   int w = options.windowWidth, h = options.windowHeight;
   if (w <= 0 || h <= 0) chooseSize(w, h);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  gfx::contextAttributes();
   // Hidden until it has its class and icon: a desktop takes both as it maps the window.
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                  SDL_WINDOW_HIDDEN;
@@ -280,6 +212,15 @@ int windowOpen(const QeOptions& options) {
     return -1;
   }
   SDL_GL_MakeCurrent(win.window, win.context);
+  if (!gfx::contextStart()) {
+    std::fprintf(stderr, "game: cannot draw with %s in this OpenGL context: %s\n",
+                 gfx::backendName(), SDL_GetError());
+    SDL_GL_DeleteContext(win.context);
+    SDL_DestroyWindow(win.window);
+    win.context = nullptr;
+    win.window = nullptr;
+    return -1;
+  }
   platformWindowClass(win.window, kClass);
   setIcon();
   if (!options.hidden) SDL_ShowWindow(win.window);
@@ -292,8 +233,11 @@ int windowOpen(const QeOptions& options) {
 }
 
 void windowClose() {
-  if (win.context) facesShutdown();  // the meshes' display lists belong to this context
-  if (win.context) SDL_GL_DeleteContext(win.context);
+  if (win.context) {
+    facesShutdown();     // the meshes' data belong to this context
+    gfx::contextEnd();
+    SDL_GL_DeleteContext(win.context);
+  }
   if (win.window) SDL_DestroyWindow(win.window);
   win.context = nullptr;
   win.window = nullptr;

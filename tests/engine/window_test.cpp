@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frame_session.h"
+#include "gfx/gfx.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST_F(Window, OwnWireSphereHasFreeglutsShape) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glRotatef(30, 1, 0.5f, 0);  // no two ends may fall together on screen
-    own = segmentsOf([] { qei::wireSphereOwn(0.8, 8, 6); });
+    own = segmentsOf([] { gfx::wireSphereOwn(0.8, 8, 6); });
     engine = segmentsOf([] { qeWireSphere(0.8, 8, 6); });
   });
   // 5 rings of 8 segments and 8 lines of longitude of 6 segments.

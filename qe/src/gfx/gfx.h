@@ -78,7 +78,8 @@ enum class Depth { Less, LessEqual, Always };
 void depthFunc(Depth d);
 void blendSourceAlpha();  // source alpha over one minus source alpha: the only blend drawn with
 // The console draws over any state and must leave it as it found it: everything above and
-// the current colour, and each matrix stack's top.
+// the current colour, and each matrix stack's top. pushState leaves the matrix mode as it was;
+// on GL1 it also turns off lighting and fog, which the game may have on and GLES3 lacks.
 void pushState();
 void popState();
 // True when nothing is clipped at the near and far planes (GL1 with depth clamping on).

@@ -1,0 +1,320 @@
+// The desktop GL 1.x backend: each call is the GL call of its name, constant meshes are display
+// lists, and the wire sphere is freeglut's where an X display lets it start. The Windows build
+// has no freeglut: its sphere is the engine's own, of the same shape.
+#if !defined(_WIN32)
+#include <GL/freeglut.h>
+#endif
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "gfx/gfx.h"
+#include "gfx/gl_api.h"
+
+namespace gfx {
+
+struct MeshData {
+  GLuint list;  // 0: the slot is free
+};
+
+namespace {
+
+constexpr GLenum kDepthClamp = 0x864F;  // GL 3.2's, and the extensions' before it
+
+// With depth clamping on, nothing is clipped at the near and far planes. Asked only of a GL that
+// knows the switch, so no error is left behind for the caller to find.
+enum class DepthClamp { Unknown, Absent, Known };
+
+// Every display list made, for contextEnd. Fixed slots: drawing never allocates, and faces.cpp
+// keeps far fewer constant meshes than this; past it a mesh draws the plain way.
+constexpr int kMaxMeshes = 256;
+
+struct {
+  MeshData meshes[kMaxMeshes] = {};
+  DepthClamp depthClamp = DepthClamp::Unknown;
+} room;
+
+MeshData* freeMeshSlot() {
+  for (MeshData& m : room.meshes)
+    if (!m.list) return &m;
+  return nullptr;
+}
+
+bool glutStarted = false;  // glutInit may run once per process only
+
+GLenum glMatrix(Matrix m) {
+  switch (m) {
+    case Matrix::Projection: return GL_PROJECTION;
+    case Matrix::Texture: return GL_TEXTURE;
+    case Matrix::ModelView: break;
+  }
+  return GL_MODELVIEW;
+}
+
+GLenum glCap(Cap c) {
+  switch (c) {
+    case Cap::CullFace: return GL_CULL_FACE;
+    case Cap::Blend: return GL_BLEND;
+    case Cap::Texture2D: return GL_TEXTURE_2D;
+    case Cap::DepthTest: break;
+  }
+  return GL_DEPTH_TEST;
+}
+
+GLenum glFace(Face f) {
+  switch (f) {
+    case Face::Front: return GL_FRONT;
+    case Face::Back: return GL_BACK;
+    case Face::FrontAndBack: break;
+  }
+  return GL_FRONT_AND_BACK;
+}
+
+GLenum glPrim(Prim p) {
+  switch (p) {
+    case Prim::Quads: return GL_QUADS;
+    case Prim::Lines: return GL_LINES;
+    case Prim::LineLoop: return GL_LINE_LOOP;
+    case Prim::LineStrip: return GL_LINE_STRIP;
+    case Prim::Polygon: break;
+  }
+  return GL_POLYGON;
+}
+
+// freeglut ends the process when it finds no X display, so it starts only on SDL's X11 driver.
+void startGlut() {
+#if !defined(_WIN32)
+  if (glutStarted) return;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "x11") != 0) return;
+  static char name[] = "game";
+  static char* argv[] = {name, nullptr};
+  int argc = 1;
+  glutInit(&argc, argv);
+  glutStarted = true;
+#endif
+}
+
+}  // namespace
+
+Backend backend() { return Backend::GL1; }
+const char* backendName() { return "GL1"; }
+
+// ----- The context ---------------------------------------------------------------------------
+
+// OpenGL 2.1: the newest that keeps all of the fixed function, which the game draws with.
+void contextAttributes() {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+}
+
+bool contextStart() {
+  room.depthClamp = DepthClamp::Unknown;  // a new context may answer otherwise
+  return true;
+}
+
+void contextEnd() {
+  for (MeshData& m : room.meshes) {
+    if (m.list) glDeleteLists(m.list, 1);
+    m.list = 0;
+  }
+  room.depthClamp = DepthClamp::Unknown;
+}
+
+// freeglut opens a connection of its own to the display, which costs start-up time: it starts
+// once the first picture is out (see the loop), or at the first ask before that.
+bool glutReady() {
+  startGlut();
+  return glutStarted;
+}
+
+// ----- The frame -----------------------------------------------------------------------------
+
+void beginFrame(int x, int y, int w, int h) {
+  glViewport(x, y, w, h);
+  glDepthMask(GL_TRUE);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClearDepth(1.0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void viewportGet(int vp[4]) { glGetIntegerv(GL_VIEWPORT, vp); }
+
+void flush() {}  // nothing is batched: GL 1.x draws as it is called
+
+bool readPixelsRgb(int x, int y, int w, int h, unsigned char* rgb) {
+  while (glGetError() != GL_NO_ERROR) {
+  }  // an error left by other drawing is not the read's
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  glReadBuffer(GL_BACK);
+  glReadPixels(x, y, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+  glPopClientAttrib();
+  return glGetError() == GL_NO_ERROR;
+}
+
+// ----- Matrices ------------------------------------------------------------------------------
+
+void matrixMode(Matrix m) { glMatrixMode(glMatrix(m)); }
+Matrix matrixModeGet() {
+  GLint mode = GL_MODELVIEW;
+  glGetIntegerv(GL_MATRIX_MODE, &mode);
+  if (mode == GL_PROJECTION) return Matrix::Projection;
+  if (mode == GL_TEXTURE) return Matrix::Texture;
+  return Matrix::ModelView;
+}
+void loadIdentity() { glLoadIdentity(); }
+void pushMatrix() { glPushMatrix(); }
+void popMatrix() { glPopMatrix(); }
+void multMatrix(const float m[16]) { glMultMatrixf(m); }
+void ortho(double l, double r, double b, double t, double n, double f) {
+  glOrtho(l, r, b, t, n, f);
+}
+void frustum(double l, double r, double b, double t, double n, double f) {
+  glFrustum(l, r, b, t, n, f);
+}
+void matrixGet(Matrix m, float out[16]) {
+  GLenum which = m == Matrix::Projection ? GL_PROJECTION_MATRIX
+                 : m == Matrix::Texture  ? GL_TEXTURE_MATRIX
+                                         : GL_MODELVIEW_MATRIX;
+  glGetFloatv(which, out);
+}
+
+// ----- State ---------------------------------------------------------------------------------
+
+void enable(Cap c) { glEnable(glCap(c)); }
+void disable(Cap c) { glDisable(glCap(c)); }
+bool isEnabled(Cap c) { return glIsEnabled(glCap(c)) == GL_TRUE; }
+void polygonMode(Face face, Fill mode) {
+  glPolygonMode(glFace(face), mode == Fill::Line ? GL_LINE : GL_FILL);
+}
+void cullFace(Face face) { glCullFace(glFace(face)); }
+void depthFunc(Depth d) {
+  glDepthFunc(d == Depth::Less ? GL_LESS : d == Depth::LessEqual ? GL_LEQUAL : GL_ALWAYS);
+}
+void blendSourceAlpha() { glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); }
+
+// GL's own stacks keep it all; the attribute stack also keeps the matrix mode.
+void pushState() {
+  GLint mode = GL_MODELVIEW;
+  glGetIntegerv(GL_MATRIX_MODE, &mode);
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  for (GLenum m : {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW}) {
+    glMatrixMode(m);
+    glPushMatrix();
+  }
+  glMatrixMode(static_cast<GLenum>(mode));
+  glDisable(GL_LIGHTING);
+  glDisable(GL_FOG);
+}
+
+void popState() {
+  for (GLenum m : {GL_MODELVIEW, GL_PROJECTION, GL_TEXTURE}) {
+    glMatrixMode(m);
+    glPopMatrix();
+  }
+  glPopAttrib();
+}
+
+bool depthClamped() {
+  if (room.depthClamp == DepthClamp::Unknown) {
+    const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    bool known = (ext && (std::strstr(ext, "GL_ARB_depth_clamp") ||
+                          std::strstr(ext, "GL_NV_depth_clamp"))) ||
+                 (version && std::atof(version) >= 3.2);
+    room.depthClamp = known ? DepthClamp::Known : DepthClamp::Absent;
+  }
+  return room.depthClamp == DepthClamp::Known && glIsEnabled(kDepthClamp);
+}
+
+// ----- Vertices ------------------------------------------------------------------------------
+
+void begin(Prim p) { glBegin(glPrim(p)); }
+void end() { glEnd(); }
+void vertex2i(int x, int y) { glVertex2i(x, y); }
+void vertex3f(float x, float y, float z) { glVertex3f(x, y, z); }
+void vertex3fv(const float* v) { glVertex3fv(v); }
+void vertex3d(double x, double y, double z) { glVertex3d(x, y, z); }
+void normal3d(double x, double y, double z) { glNormal3d(x, y, z); }
+void texCoord2f(float s, float t) { glTexCoord2f(s, t); }
+void color3f(float r, float g, float b) { glColor3f(r, g, b); }
+void color4f(float r, float g, float b, float a) { glColor4f(r, g, b, a); }
+
+// ----- Meshes --------------------------------------------------------------------------------
+
+// One polygon per face, read as faces.cpp reads the list: a count below 3 or a negative index
+// ends it.
+void textureDelete(unsigned tex) {
+  GLuint t = tex;
+  glDeleteTextures(1, &t);
+}
+
+void textureBind(unsigned tex) { glBindTexture(GL_TEXTURE_2D, tex); }
+
+void drawPolygons(const float* verts, const int* faces, int faceCount) {
+  const int* p = faces;
+  for (int f = 0; f < faceCount; ++f) {
+    int n = *p++;
+    if (n < 3) return;
+    for (int i = 0; i < n; ++i)
+      if (p[i] < 0) return;
+    glBegin(GL_POLYGON);
+    for (int i = 0; i < n; ++i) glVertex3fv(verts + 3 * p[i]);
+    glEnd();
+    p += n;
+  }
+}
+
+// The first draw outside any display list under construction compiles the mesh's own list;
+// one inside another list, or with no list to be had, draws the plain way.
+void meshDraw(MeshData** data, const float* verts, const int* faces, int faceCount) {
+  if (!*data) {
+    MeshData* slot = compilingList() ? nullptr : freeMeshSlot();
+    GLuint list = slot ? glGenLists(1) : 0;
+    if (!list) {
+      drawPolygons(verts, faces, faceCount);
+      return;
+    }
+    glNewList(list, GL_COMPILE);
+    drawPolygons(verts, faces, faceCount);
+    glEndList();
+    slot->list = list;
+    *data = slot;
+  }
+  glCallList((*data)->list);
+}
+
+void meshForget(MeshData** data) {
+  if (!*data) return;
+  if ((*data)->list) glDeleteLists((*data)->list, 1);
+  (*data)->list = 0;
+  *data = nullptr;
+}
+
+bool compilingList() {
+  GLint compiling = 0;
+  glGetIntegerv(GL_LIST_INDEX, &compiling);
+  return compiling != 0;
+}
+
+// ----- The wire sphere -----------------------------------------------------------------------
+
+void wireSphere(double radius, int slices, int stacks) {
+#if !defined(_WIN32)
+  if (glutReady()) {
+    glutWireSphere(radius, slices, stacks);
+    return;
+  }
+#endif
+  wireSphereOwn(radius, slices, stacks);
+}
+
+}  // namespace gfx

@@ -1,0 +1,691 @@
+// The drawing room on OpenGL ES 3.0 (WebGL 2's GL): the fixed-function state is a record kept
+// here, vertices are transformed to clip space as they come and batched, and the batch is drawn
+// by one shader pair whenever the state it was gathered in changes, and before the picture is
+// shown or read. Only buffer objects and glBufferData, so that it builds for WebGL 2 as it is.
+#include <GLES3/gl3.h>
+#include <SDL.h>
+
+#include <cstring>
+#include <vector>
+
+#include "gfx/gfx.h"
+#include "gfx/gfx_gles3.h"
+
+namespace gfx {
+
+namespace {
+
+using gles3::Kind;
+using gles3::Vertex;
+
+// GL's least stack depths are 32 and 2; the console pushes one of each over the game's.
+constexpr int kModelViewDepth = 32;
+constexpr int kOtherDepth = 4;
+constexpr int kStateDepth = 16;
+
+struct Mat4 {
+  float m[16];
+};
+constexpr Mat4 kIdentity = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+
+// Each stack holds the identity until told otherwise, before the context starts too.
+struct Stack {
+  Mat4 top[kModelViewDepth] = {kIdentity};
+  int depth = 1;  // the top is top[depth - 1]
+};
+
+// Everything pushState saves, with GL's defaults.
+struct State {
+  bool depthTest = false, cullFace = false, blend = false, texture2D = false;
+  Fill front = Fill::Fill, back = Fill::Fill;
+  Face cull = Face::Back;
+  Depth depth = Depth::Less;
+  bool depthMask = true;
+  bool blendSourceAlpha = false;  // else GL's default, one and zero
+  unsigned texture = 0;
+  Matrix mode = Matrix::ModelView;
+  float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  float texCoord[2] = {0.0f, 0.0f};
+  int viewport[4] = {0, 0, 0, 0};
+  Mat4 tops[3];  // each stack's top, filled in by pushState
+};
+
+// The state a draw call depends on; the batch is drawn whenever it changes.
+struct DrawKey {
+  int viewport[4];
+  bool depthTest, depthMask, blend;
+  Depth depth;
+  unsigned texture;
+  bool operator==(const DrawKey& o) const {
+    return std::memcmp(viewport, o.viewport, sizeof viewport) == 0 &&
+           depthTest == o.depthTest && depthMask == o.depthMask && blend == o.blend &&
+           depth == o.depth && texture == o.texture;
+  }
+};
+
+struct Run {
+  Kind kind;
+  int first, count;
+};
+
+struct Room {
+  bool started = false;
+  GLuint program = 0, vao = 0, vbo = 0;
+  GLuint white = 0;  // the texel that leaves the colour as it is, bound when texturing is off
+  State s;
+  Stack stacks[3];
+  State saved[kStateDepth];
+  int savedDepth = 0;
+
+  bool clipDirty = true;
+  Mat4 clip;
+  bool textureIdentity = true;
+
+  // Immediate mode: the primitive being gathered.
+  bool inside = false;
+  Prim prim = Prim::Lines;
+  std::vector<Vertex> prims;
+
+  // The batch, drawn in order, one draw call per run of one kind.
+  std::vector<Vertex> batch;
+  std::vector<Run> runs;
+  DrawKey batchKey{};
+  long draws = 0;
+  GLsizeiptr bufferBytes = 0;
+} room;
+
+Stack& stackOf(Matrix m) { return room.stacks[static_cast<int>(m)]; }
+int depthLimit(Matrix m) { return m == Matrix::ModelView ? kModelViewDepth : kOtherDepth; }
+Mat4& top(Matrix m) {
+  Stack& st = stackOf(m);
+  return st.top[st.depth - 1];
+}
+
+void resetState() {
+  room.s = State{};
+  for (Stack& st : room.stacks) st = Stack{};
+  room.savedDepth = 0;
+  room.clipDirty = true;
+  room.textureIdentity = true;
+  room.inside = false;
+  room.prims.clear();
+  room.batch.clear();
+  room.runs.clear();
+}
+
+// Column-major, as GL keeps them: out = a * b.
+Mat4 mul(const Mat4& a, const Mat4& b) {
+  Mat4 out;
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) {
+      double v = 0.0;
+      for (int k = 0; k < 4; ++k) v += double(a.m[4 * k + r]) * b.m[4 * c + k];
+      out.m[4 * c + r] = static_cast<float>(v);
+    }
+  return out;
+}
+
+void matrixChanged(Matrix m) {
+  if (m == Matrix::Texture)
+    room.textureIdentity = std::memcmp(top(m).m, kIdentity.m, sizeof kIdentity.m) == 0;
+  else
+    room.clipDirty = true;
+}
+
+void multCurrent(const Mat4& m) {
+  Mat4& t = top(room.s.mode);
+  t = mul(t, m);
+  matrixChanged(room.s.mode);
+}
+
+DrawKey drawKey() {
+  const State& s = room.s;
+  DrawKey k{};
+  std::memcpy(k.viewport, s.viewport, sizeof k.viewport);
+  // Without the depth test GL neither tests nor writes depth; without blending the blend
+  // function does nothing: such differences need no draw of their own.
+  k.depthTest = s.depthTest;
+  k.depthMask = s.depthTest && s.depthMask;
+  k.depth = s.depthTest ? s.depth : Depth::Less;
+  k.blend = s.blend && s.blendSourceAlpha;  // blending with one and zero is no blending
+  k.texture = s.texture2D ? s.texture : 0;
+  return k;
+}
+
+GLenum glDepth(Depth d) {
+  switch (d) {
+    case Depth::LessEqual: return GL_LEQUAL;
+    case Depth::Always: return GL_ALWAYS;
+    default: return GL_LESS;
+  }
+}
+
+// The whole state is set before each batch is drawn: the shared bodies (textures, the frame's
+// clear) make GL calls of their own, and a handful of calls per batch costs nothing.
+void drawBatch() {
+  const DrawKey& k = room.batchKey;
+  glUseProgram(room.program);
+  glBindVertexArray(room.vao);
+  glViewport(k.viewport[0], k.viewport[1], k.viewport[2], k.viewport[3]);
+  if (k.depthTest) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(glDepth(k.depth));
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
+  glDepthMask(k.depthMask ? GL_TRUE : GL_FALSE);
+  if (k.blend) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  } else {
+    glDisable(GL_BLEND);
+  }
+  glDisable(GL_CULL_FACE);  // culled already, by the polygon's own winding
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, k.texture ? k.texture : room.white);
+
+  glBindBuffer(GL_ARRAY_BUFFER, room.vbo);
+  GLsizeiptr bytes = static_cast<GLsizeiptr>(room.batch.size() * sizeof(Vertex));
+  if (bytes > room.bufferBytes) {
+    glBufferData(GL_ARRAY_BUFFER, bytes, room.batch.data(), GL_STREAM_DRAW);
+    room.bufferBytes = bytes;
+  } else {
+    // A fresh store each time, so the driver need not wait for the last draw from the old one.
+    glBufferData(GL_ARRAY_BUFFER, room.bufferBytes, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, room.batch.data());
+  }
+  for (const Run& r : room.runs) {
+    glDrawArrays(r.kind == Kind::Lines ? GL_LINES : GL_TRIANGLES, r.first, r.count);
+    ++room.draws;
+  }
+}
+
+void flushBatch() {
+  if (room.started && !room.batch.empty()) drawBatch();
+  room.batch.clear();
+  room.runs.clear();
+}
+
+void setEnabled(Cap c, bool on) {
+  State& s = room.s;
+  switch (c) {
+    case Cap::DepthTest: s.depthTest = on; break;
+    case Cap::CullFace: s.cullFace = on; break;
+    case Cap::Blend: s.blend = on; break;
+    case Cap::Texture2D: s.texture2D = on; break;
+  }
+}
+
+void vertex(float x, float y, float z) {
+  if (!room.inside) return;
+  float pos[4];
+  gles3::toClip(gles3::clipMatrix(), x, y, z, pos);
+  room.prims.emplace_back();
+  gles3::shade(room.prims.back(), pos);
+}
+
+void appendLine(const Vertex& a, const Vertex& b) {
+  Vertex* v = gles3::batchAppend(Kind::Lines, 2);
+  v[0] = a;
+  v[1] = b;
+}
+
+// The primitive gathered between begin and end, as GL would draw it.
+void emitPrimitive() {
+  const std::vector<Vertex>& v = room.prims;
+  int n = static_cast<int>(v.size());
+  switch (room.prim) {
+    case Prim::Quads:
+      for (int i = 0; i + 4 <= n; i += 4) gles3::emitPolygon(&v[i], 4);
+      break;
+    case Prim::Polygon:
+      if (n >= 3) gles3::emitPolygon(v.data(), n);
+      break;
+    case Prim::Lines:
+      for (int i = 0; i + 2 <= n; i += 2) appendLine(v[i], v[i + 1]);
+      break;
+    case Prim::LineStrip:
+    case Prim::LineLoop:
+      for (int i = 0; i + 1 < n; ++i) appendLine(v[i], v[i + 1]);
+      if (room.prim == Prim::LineLoop && n >= 2) appendLine(v[n - 1], v[0]);
+      break;
+  }
+}
+
+GLuint compile(GLenum type, const char* source) {
+  GLuint sh = glCreateShader(type);
+  glShaderSource(sh, 1, &source, nullptr);
+  glCompileShader(sh);
+  GLint ok = 0;
+  glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[512] = "";
+    glGetShaderInfoLog(sh, sizeof log, nullptr, log);
+    SDL_SetError("the %s shader does not compile: %s",
+                 type == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
+    glDeleteShader(sh);
+    return 0;
+  }
+  return sh;
+}
+
+// The one shader pair: positions come in clip space, and a texel modulates the colour, a white
+// one when texturing is off (WebGL wants a texture behind every sampler a draw could read).
+constexpr const char* kVertexShader = R"(#version 300 es
+layout(location = 0) in vec4 position;
+layout(location = 1) in vec4 color;
+layout(location = 2) in vec2 texCoord;
+out vec4 vColor;
+out vec2 vTexCoord;
+void main() {
+  gl_Position = position;
+  vColor = color;
+  vTexCoord = texCoord;
+}
+)";
+constexpr const char* kFragmentShader = R"(#version 300 es
+precision highp float;
+uniform sampler2D picture;
+in vec4 vColor;
+in vec2 vTexCoord;
+out vec4 fragColor;
+void main() {
+  fragColor = vColor * texture(picture, vTexCoord);
+}
+)";
+
+bool makeProgram() {
+  GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+  if (!vs) return false;
+  GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+  if (!fs) {
+    glDeleteShader(vs);
+    return false;
+  }
+  room.program = glCreateProgram();
+  glAttachShader(room.program, vs);
+  glAttachShader(room.program, fs);
+  glLinkProgram(room.program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(room.program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[512] = "";
+    glGetProgramInfoLog(room.program, sizeof log, nullptr, log);
+    SDL_SetError("the shader program does not link: %s", log);
+    return false;
+  }
+  glUseProgram(room.program);
+  glUniform1i(glGetUniformLocation(room.program, "picture"), 0);
+  return true;
+}
+
+void makeBuffers() {
+  glGenVertexArrays(1, &room.vao);
+  glGenBuffers(1, &room.vbo);
+  glBindVertexArray(room.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, room.vbo);
+  const GLsizei stride = sizeof(Vertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(offsetof(Vertex, pos)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(offsetof(Vertex, color)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(offsetof(Vertex, uv)));
+  room.bufferBytes = 0;
+
+  const unsigned char white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &room.white);
+  glBindTexture(GL_TEXTURE_2D, room.white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void freeObjects() {
+  if (room.program) glDeleteProgram(room.program);
+  if (room.vbo) glDeleteBuffers(1, &room.vbo);
+  if (room.vao) glDeleteVertexArrays(1, &room.vao);
+  if (room.white) glDeleteTextures(1, &room.white);
+  room.program = room.vao = room.vbo = room.white = 0;
+  room.bufferBytes = 0;
+}
+
+float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+}  // namespace
+
+namespace gles3 {
+
+const float* clipMatrix() {
+  if (room.clipDirty) {
+    room.clip = mul(top(Matrix::Projection), top(Matrix::ModelView));
+    room.clipDirty = false;
+  }
+  return room.clip.m;
+}
+
+void toClip(const float* m, float x, float y, float z, float out[4]) {
+  for (int r = 0; r < 4; ++r) out[r] = m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r];
+}
+
+void shade(Vertex& v, const float pos[4]) {
+  std::memcpy(v.pos, pos, sizeof v.pos);
+  std::memcpy(v.color, room.s.color, sizeof v.color);
+  const float* tc = room.s.texCoord;
+  if (room.textureIdentity) {
+    v.uv[0] = tc[0];
+    v.uv[1] = tc[1];
+    return;
+  }
+  const float* t = top(Matrix::Texture).m;
+  float q = t[3] * tc[0] + t[7] * tc[1] + t[15];
+  q = q != 0.0f ? q : 1.0f;
+  v.uv[0] = (t[0] * tc[0] + t[4] * tc[1] + t[12]) / q;
+  v.uv[1] = (t[1] * tc[0] + t[5] * tc[1] + t[13]) / q;
+}
+
+// GL: a polygon whose window area is positive is counter-clockwise, so front facing; any
+// other, one seen edge on too, is a back face.
+FaceDraw faceDraw(double area) {
+  const State& s = room.s;
+  bool front = area > 0.0;
+  if (s.cullFace && (s.cull == Face::FrontAndBack || (s.cull == Face::Front) == front))
+    return FaceDraw::Culled;
+  return (front ? s.front : s.back) == Fill::Line ? FaceDraw::Line : FaceDraw::Fill;
+}
+
+Vertex* batchAppend(Kind kind, int count) {
+  DrawKey k = drawKey();
+  if (!room.batch.empty() && !(k == room.batchKey)) flushBatch();
+  room.batchKey = k;
+  int first = static_cast<int>(room.batch.size());
+  if (room.runs.empty() || room.runs.back().kind != kind) room.runs.push_back({kind, first, 0});
+  room.runs.back().count += count;
+  room.batch.resize(room.batch.size() + count);
+  return &room.batch[first];
+}
+
+void emitPolygon(const Vertex* v, int n) {
+  double area = facingArea(n, [v](int i) { return v[i].pos; });
+  switch (faceDraw(area)) {
+    case FaceDraw::Culled: return;
+    case FaceDraw::Fill: {
+      Vertex* out = batchAppend(Kind::Triangles, 3 * (n - 2));
+      for (int i = 1; i + 1 < n; ++i) {
+        *out++ = v[0];
+        *out++ = v[i];
+        *out++ = v[i + 1];
+      }
+      return;
+    }
+    case FaceDraw::Line: {
+      Vertex* out = batchAppend(Kind::Lines, 2 * n);
+      for (int i = 0; i < n; ++i) {
+        *out++ = v[i];
+        *out++ = v[(i + 1) % n];
+      }
+      return;
+    }
+  }
+}
+
+long drawCount() { return room.draws; }
+
+}  // namespace gles3
+
+Backend backend() { return Backend::GLES3; }
+const char* backendName() { return "GLES3"; }
+
+// ----- The context ---------------------------------------------------------------------------
+
+void contextAttributes() {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+}
+
+// A new context starts from GL's defaults, and so does the record.
+bool contextStart() {
+  resetState();
+  room.draws = 0;
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  if (!makeProgram()) {
+    freeObjects();
+    return false;
+  }
+  makeBuffers();
+  glGetIntegerv(GL_VIEWPORT, room.s.viewport);  // GL's first viewport is the window
+  if (glGetError() != GL_NO_ERROR) {
+    SDL_SetError("the drawing buffers could not be made");
+    freeObjects();
+    return false;
+  }
+  room.started = true;
+  return true;
+}
+
+void contextEnd() {
+  room.batch.clear();
+  room.runs.clear();
+  if (room.started) freeObjects();
+  room.started = false;
+  gles3::meshForgetAll();
+}
+
+bool glutReady() { return false; }
+
+// ----- The frame -----------------------------------------------------------------------------
+
+void beginFrame(int x, int y, int w, int h) {
+  flushBatch();
+  State& s = room.s;
+  s.viewport[0] = x;
+  s.viewport[1] = y;
+  s.viewport[2] = w;
+  s.viewport[3] = h;
+  s.depthMask = true;
+  glViewport(x, y, w, h);
+  glDepthMask(GL_TRUE);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClearDepthf(1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void viewportGet(int vp[4]) { std::memcpy(vp, room.s.viewport, sizeof room.s.viewport); }
+
+void flush() { flushBatch(); }
+
+bool readPixelsRgb(int x, int y, int w, int h, unsigned char* rgb) {
+  flushBatch();
+  if (w <= 0 || h <= 0) return true;
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  // ES reads RGBA in every case; the alpha bytes are dropped in place.
+  std::vector<unsigned char> rgba(size_t(w) * h * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  if (glGetError() != GL_NO_ERROR) return false;
+  size_t n = size_t(w) * h;
+  for (size_t i = 0; i < n; ++i) {
+    rgb[3 * i] = rgba[4 * i];
+    rgb[3 * i + 1] = rgba[4 * i + 1];
+    rgb[3 * i + 2] = rgba[4 * i + 2];
+  }
+  return true;
+}
+
+// ----- Matrices ------------------------------------------------------------------------------
+
+void matrixMode(Matrix m) { room.s.mode = m; }
+Matrix matrixModeGet() { return room.s.mode; }
+
+void loadIdentity() {
+  top(room.s.mode) = kIdentity;
+  matrixChanged(room.s.mode);
+}
+
+// Past the stack's depth or below its bottom GL refuses and leaves the stack as it is.
+void pushMatrix() {
+  Stack& st = stackOf(room.s.mode);
+  if (st.depth >= depthLimit(room.s.mode)) return;
+  st.top[st.depth] = st.top[st.depth - 1];
+  ++st.depth;
+}
+
+void popMatrix() {
+  Stack& st = stackOf(room.s.mode);
+  if (st.depth <= 1) return;
+  --st.depth;
+  matrixChanged(room.s.mode);
+}
+
+void multMatrix(const float m[16]) {
+  Mat4 t;
+  std::memcpy(t.m, m, sizeof t.m);
+  multCurrent(t);
+}
+
+void ortho(double l, double r, double b, double t, double n, double f) {
+  if (l == r || b == t || n == f) return;
+  Mat4 m = kIdentity;
+  m.m[0] = static_cast<float>(2.0 / (r - l));
+  m.m[5] = static_cast<float>(2.0 / (t - b));
+  m.m[10] = static_cast<float>(-2.0 / (f - n));
+  m.m[12] = static_cast<float>(-(r + l) / (r - l));
+  m.m[13] = static_cast<float>(-(t + b) / (t - b));
+  m.m[14] = static_cast<float>(-(f + n) / (f - n));
+  multCurrent(m);
+}
+
+void frustum(double l, double r, double b, double t, double n, double f) {
+  if (n <= 0.0 || f <= 0.0 || l == r || b == t || n == f) return;
+  Mat4 m = {};
+  m.m[0] = static_cast<float>(2.0 * n / (r - l));
+  m.m[5] = static_cast<float>(2.0 * n / (t - b));
+  m.m[8] = static_cast<float>((r + l) / (r - l));
+  m.m[9] = static_cast<float>((t + b) / (t - b));
+  m.m[10] = static_cast<float>(-(f + n) / (f - n));
+  m.m[11] = -1.0f;
+  m.m[14] = static_cast<float>(-2.0 * f * n / (f - n));
+  multCurrent(m);
+}
+
+void matrixGet(Matrix m, float out[16]) { std::memcpy(out, top(m).m, sizeof top(m).m); }
+
+// ----- State ---------------------------------------------------------------------------------
+
+void enable(Cap c) { setEnabled(c, true); }
+void disable(Cap c) { setEnabled(c, false); }
+
+bool isEnabled(Cap c) {
+  const State& s = room.s;
+  switch (c) {
+    case Cap::DepthTest: return s.depthTest;
+    case Cap::CullFace: return s.cullFace;
+    case Cap::Blend: return s.blend;
+    case Cap::Texture2D: return s.texture2D;
+  }
+  return false;
+}
+
+void polygonMode(Face face, Fill mode) {
+  if (face != Face::Back) room.s.front = mode;
+  if (face != Face::Front) room.s.back = mode;
+}
+
+void cullFace(Face face) { room.s.cull = face; }
+void depthFunc(Depth d) { room.s.depth = d; }
+void blendSourceAlpha() { room.s.blendSourceAlpha = true; }
+
+// Past the stack's depth GL refuses the push, and the pop that matches it then finds nothing
+// of its own: both do nothing.
+void pushState() {
+  if (room.savedDepth >= kStateDepth) return;
+  State& saved = room.saved[room.savedDepth++];
+  saved = room.s;
+  for (int i = 0; i < 3; ++i) saved.tops[i] = top(static_cast<Matrix>(i));
+}
+
+void popState() {
+  if (room.savedDepth <= 0) return;
+  const State& saved = room.saved[--room.savedDepth];
+  room.s = saved;
+  for (int i = 0; i < 3; ++i) {
+    top(static_cast<Matrix>(i)) = saved.tops[i];
+    matrixChanged(static_cast<Matrix>(i));
+  }
+}
+
+bool depthClamped() { return false; }
+
+// ----- Vertices ------------------------------------------------------------------------------
+
+void begin(Prim p) {
+  if (room.inside) return;
+  room.inside = true;
+  room.prim = p;
+  room.prims.clear();
+}
+
+void end() {
+  if (!room.inside) return;
+  room.inside = false;
+  emitPrimitive();
+  room.prims.clear();
+}
+
+void vertex2i(int x, int y) { vertex(static_cast<float>(x), static_cast<float>(y), 0.0f); }
+void vertex3f(float x, float y, float z) { vertex(x, y, z); }
+void vertex3fv(const float* v) { vertex(v[0], v[1], v[2]); }
+void vertex3d(double x, double y, double z) {
+  vertex(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+}
+void normal3d(double, double, double) {}  // no lighting here: normals light nothing
+
+void texCoord2f(float s, float t) {
+  room.s.texCoord[0] = s;
+  room.s.texCoord[1] = t;
+}
+
+void color3f(float r, float g, float b) { color4f(r, g, b, 1.0f); }
+
+// GL clamps the colour of unlit vertices to [0, 1] before it is interpolated.
+void color4f(float r, float g, float b, float a) {
+  float* c = room.s.color;
+  c[0] = clamp01(r);
+  c[1] = clamp01(g);
+  c[2] = clamp01(b);
+  c[3] = clamp01(a);
+}
+
+// ----- Textures ------------------------------------------------------------------------------
+// Which texture is bound is the record's: the batch binds its own before it is drawn.
+
+void textureDelete(unsigned tex) {
+  if (!tex) return;
+  flushBatch();
+  GLuint t = tex;
+  glDeleteTextures(1, &t);
+  if (room.s.texture == tex) room.s.texture = 0;  // as GL unbinds a deleted texture
+}
+
+void textureBind(unsigned tex) { room.s.texture = tex; }
+
+bool compilingList() { return false; }
+
+void wireSphere(double radius, int slices, int stacks) { wireSphereOwn(radius, slices, stacks); }
+
+}  // namespace gfx
