@@ -29,7 +29,7 @@ struct Rgb {
 std::ostream& operator<<(std::ostream& o, const Rgb& c) {
   return o << "(" << c.r << ", " << c.g << ", " << c.b << ")";
 }
-bool near(Rgb a, Rgb b, int tolerance = 1) {
+bool closeTo(Rgb a, Rgb b, int tolerance = 1) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
          std::abs(a.b - b.b) <= tolerance;
 }
@@ -451,7 +451,7 @@ TEST_F(GfxRoom, TexelsAreModulatedByTheColour) {
     for (int by = 0; by < 2; ++by)
       for (int bx = 0; bx < 2; ++bx) {
         Rgb got = p.at(16 + 32 * bx, 16 + 32 * by);
-        EXPECT_TRUE(near(got, c.seen[by][bx], 2))
+        EXPECT_TRUE(closeTo(got, c.seen[by][bx], 2))
             << "block " << bx << ", " << by << ": " << got << " not " << c.seen[by][bx];
       }
   }
@@ -469,8 +469,8 @@ TEST_F(GfxRoom, ColoursAreClampedBeforeTheyAreSpreadAcrossAFace) {
   gfx::end();
   Picture p = readBack();
   // Halfway across, 1 and 0 meet at a half; unclamped, 3 and -1 would meet at 1.
-  EXPECT_TRUE(near(p.at(31, 32), {128, 128, 128}, 6)) << p.at(31, 32);
-  EXPECT_TRUE(near(p.at(0, 32), {255, 128, 128}, 6)) << p.at(0, 32);
+  EXPECT_TRUE(closeTo(p.at(31, 32), {128, 128, 128}, 6)) << p.at(31, 32);
+  EXPECT_TRUE(closeTo(p.at(0, 32), {255, 128, 128}, 6)) << p.at(0, 32);
 }
 
 // ----- Depth and order -------------------------------------------------------------------------
@@ -499,8 +499,8 @@ TEST_F(GfxRoom, DepthFunctionsDecideBetweenTwoRectangles) {
     gfx::color3f(0.0f, 1.0f, 0.0f);
     rectangle(16.0f, 16.0f, 48.0f, 48.0f, true, c.secondZ);
     Picture p = readBack();
-    EXPECT_TRUE(near(p.at(32, 32), c.greenSeen ? Rgb{0, 255, 0} : Rgb{255, 0, 0})) << p.at(32, 32);
-    EXPECT_TRUE(near(p.at(10, 10), {255, 0, 0})) << p.at(10, 10);
+    EXPECT_TRUE(closeTo(p.at(32, 32), c.greenSeen ? Rgb{0, 255, 0} : Rgb{255, 0, 0})) << p.at(32, 32);
+    EXPECT_TRUE(closeTo(p.at(10, 10), {255, 0, 0})) << p.at(10, 10);
   }
 }
 
@@ -580,8 +580,8 @@ TEST_F(GfxRoom, PrimitivesAreDrawnInOrderAndInTheirOwnState) {
     c.second();
     Picture p = readBack();
     gfx::popState();
-    EXPECT_TRUE(near(p.at(32, 32), c.centre)) << p.at(32, 32) << " not " << c.centre;
-    EXPECT_TRUE(near(p.at(c.x, c.y), c.firstSeen)) << p.at(c.x, c.y) << " not " << c.firstSeen;
+    EXPECT_TRUE(closeTo(p.at(32, 32), c.centre)) << p.at(32, 32) << " not " << c.centre;
+    EXPECT_TRUE(closeTo(p.at(c.x, c.y), c.firstSeen)) << p.at(c.x, c.y) << " not " << c.firstSeen;
   }
 }
 
@@ -718,8 +718,8 @@ TEST_F(GfxRoom, PopStatePutsBackWhatPushStateSaw) {
   gfx::color3f(0.0f, 0.0f, 1.0f);
   rectangle(24.0f, 24.0f, 40.0f, 40.0f, false, -0.5f);
   Picture p = readBack();
-  EXPECT_TRUE(near(p.at(20, 20), {0, 255, 0})) << p.at(20, 20);
-  EXPECT_TRUE(near(p.at(32, 32), {0, 0, 255})) << p.at(32, 32);
+  EXPECT_TRUE(closeTo(p.at(20, 20), {0, 255, 0})) << p.at(20, 20);
+  EXPECT_TRUE(closeTo(p.at(32, 32), {0, 0, 255})) << p.at(32, 32);
 }
 
 }  // namespace
