@@ -1,6 +1,5 @@
 // The engine's fast paths against its plain ones: the segment test gives the same hits, face
 // drawing the same pixels, and nothing cached outlives the data or the GL context it came from.
-#include <GL/gl.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "gfx/gfx.h"
 #include "internal.h"
 #include "kit/engine_fixture.h"
 #include "kit/engine_session.h"
@@ -282,14 +282,13 @@ struct FastPathPixels : kit::EngineSuite {
     qeWindowSize(64, 64);
   }
   std::vector<unsigned char> pixels() {
-    std::vector<unsigned char> px(static_cast<size_t>(w) * h * 4);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    std::vector<unsigned char> px(static_cast<size_t>(w) * h * 3);
+    gfx::readPixelsRgb(0, 0, w, h, px.data());
     return px;
   }
   static long lit(const std::vector<unsigned char>& px) {
     long n = 0;
-    for (size_t i = 0; i < px.size(); i += 4) n += px[i] || px[i + 1] || px[i + 2];
+    for (size_t i = 0; i < px.size(); i += 3) n += px[i] || px[i + 1] || px[i + 2];
     return n;
   }
 };
@@ -311,33 +310,31 @@ const View views[] = {
 // Balls of three sizes over and around a field with copies of each 20 apart, a wedge and a cube,
 // drawn as the game draws its objects: a pose pushed, the mesh drawn, popped.
 void drawScene(const View& v, int w, int h) {
-  glViewport(0, 0, w, h);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_BLEND);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
+  gfx::beginFrame(0, 0, w, h);
+  gfx::disable(gfx::Cap::Texture2D);
+  gfx::disable(gfx::Cap::Blend);
+  gfx::enable(gfx::Cap::DepthTest);
+  gfx::depthFunc(gfx::Depth::LessEqual);
+  gfx::matrixMode(gfx::Matrix::Projection);
+  gfx::loadIdentity();
   float aspect = static_cast<float>(w) / h;
   if (v.perspective) {
-    glFrustum(-0.57735f * aspect, 0.57735f * aspect, -0.57735f, 0.57735f, 1, 50);
+    gfx::frustum(-0.57735f * aspect, 0.57735f * aspect, -0.57735f, 0.57735f, 1, 50);
   } else {
-    glOrtho(-12 * aspect, 12 * aspect, -12, 12, 1, 50);
+    gfx::ortho(-12 * aspect, 12 * aspect, -12, 12, 1, 50);
   }
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  gfx::matrixMode(gfx::Matrix::ModelView);
+  gfx::loadIdentity();
   float view[12];
   qeCamLookAtM12f(view, v.eye, v.center, v.up);
   qeGLM12f(view);
   if (v.outlines) {
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glPolygonMode(GL_FRONT, GL_LINE);
+    gfx::enable(gfx::Cap::CullFace);
+    gfx::cullFace(gfx::Face::Back);
+    gfx::polygonMode(gfx::Face::Front, gfx::Fill::Line);
   } else {
-    glDisable(GL_CULL_FACE);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    gfx::disable(gfx::Cap::CullFace);
+    gfx::polygonMode(gfx::Face::FrontAndBack, gfx::Fill::Fill);
   }
   std::mt19937 rng(5);
   struct Item {
@@ -351,19 +348,19 @@ void drawScene(const View& v, int w, int h) {
     const Item& it = items[i % 5];
     Pose p = randomPose(rng, it.scale, Uniform, 10.5f);
     p.m[1] = 0;
-    glColor3f(it.r, it.g, it.b);
+    gfx::color3f(it.r, it.g, it.b);
     for (float dx : {-20.0f, 0.0f, 20.0f})
       for (float dz : {-20.0f, 0.0f, 20.0f}) {
         Pose c = p;
         c.m[0] += dx, c.m[2] += dz;
-        glPushMatrix();
+        gfx::pushMatrix();
         qeGLM12f(c.m);
         qeDrawFaces(it.mesh->verts, it.mesh->faces, it.mesh->faceCount);
-        glPopMatrix();
+        gfx::popMatrix();
       }
   }
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glDisable(GL_CULL_FACE);
+  gfx::polygonMode(gfx::Face::FrontAndBack, gfx::Fill::Fill);
+  gfx::disable(gfx::Cap::CullFace);
 }
 
 long differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
@@ -393,14 +390,13 @@ TEST_F(FastPathPixels, ChangedMeshDataIsDrawnAsItIsNow) {
   std::vector<float> verts = {-0.9f, -0.9f, 0, -0.1f, -0.9f, 0, -0.5f, -0.1f, 0};
   const int faces[] = {3, 0, 1, 2};
   auto draw = [&] {
-    glViewport(0, 0, w, h);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_DEPTH_TEST);
-    glColor3f(1, 1, 1);
+    gfx::beginFrame(0, 0, w, h);
+    gfx::matrixMode(gfx::Matrix::Projection);
+    gfx::loadIdentity();
+    gfx::matrixMode(gfx::Matrix::ModelView);
+    gfx::loadIdentity();
+    gfx::disable(gfx::Cap::DepthTest);
+    gfx::color3f(1, 1, 1);
     qeDrawFaces(verts.data(), faces, 1);
     return pixels();
   };
