@@ -369,6 +369,42 @@ long differing(const std::vector<unsigned char>& a, const std::vector<unsigned c
   return n + static_cast<long>(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
 }
 
+// How GLES3's fast path may draw an outlined scene otherwise than its plain one. There a
+// constant mesh draws each edge once (gfx_gles3_mesh.cpp), where the plain path draws an edge
+// between two outlined faces twice, once each way, and a line that runs all but exactly between
+// two pixels may light the other one on the way back. So a pixel may differ only beside a pixel
+// both ways lit, on the same line, and few do. GL1 draws both paths alike, to the pixel.
+struct LineSlack {
+  long differing = 0;  // pixels that differ
+  long stray = 0;      // of them, those with no neighbour lit both ways: a line lost or added
+};
+LineSlack lineSlack(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b,
+                    int w, int h) {
+  auto at = [w](const std::vector<unsigned char>& p, int x, int y) {
+    return &p[3 * (static_cast<size_t>(y) * w + x)];
+  };
+  auto lit = [&](const std::vector<unsigned char>& p, int x, int y) {
+    const unsigned char* c = at(p, x, y);
+    return c[0] || c[1] || c[2];
+  };
+  LineSlack s;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (std::memcmp(at(a, x, y), at(b, x, y), 3) == 0) continue;
+      ++s.differing;
+      bool beside = false;
+      for (int dy = -1; dy <= 1 && !beside; ++dy)
+        for (int dx = -1; dx <= 1 && !beside; ++dx) {
+          int nx = x + dx, ny = y + dy;
+          beside = (dx || dy) && nx >= 0 && ny >= 0 && nx < w && ny < h && lit(a, nx, ny) &&
+                   lit(b, nx, ny);
+        }
+      s.stray += !beside;
+    }
+  }
+  return s;
+}
+
 TEST_F(FastPathPixels, ScenesDrawTheSamePixelsBothWays) {
   for (const View& v : views) {
     SCOPED_TRACE(v.name);
@@ -378,10 +414,19 @@ TEST_F(FastPathPixels, ScenesDrawTheSamePixelsBothWays) {
     EXPECT_GT(lit(plain), 200);
     qei::facesFastPaths(true);
     // The first fast pass also compiles the meshes' lists; the second draws from them.
+    std::vector<unsigned char> fast[2];
     for (int pass = 0; pass < 2; ++pass) {
       drawScene(v, w, h);
-      EXPECT_EQ(differing(pixels(), plain), 0) << "fast pass " << pass;
+      fast[pass] = pixels();
+      if (gfx::backend() == gfx::Backend::GL1 || !v.outlines) {
+        EXPECT_EQ(differing(fast[pass], plain), 0) << "fast pass " << pass;
+      } else {
+        LineSlack slack = lineSlack(fast[pass], plain, w, h);
+        EXPECT_EQ(slack.stray, 0) << "fast pass " << pass;
+        EXPECT_LE(slack.differing, lit(plain) / 25) << "fast pass " << pass;
+      }
     }
+    EXPECT_EQ(differing(fast[1], fast[0]), 0) << "the lists draw as their first pass did";
   }
 }
 

@@ -23,7 +23,8 @@ inline Picture viewportPicture() {
   p.px.resize(size_t(p.w) * p.h);
   for (int y = 0; y < p.h; ++y) {
     const unsigned char* row = &up[size_t(p.h - 1 - y) * p.w * 3];  // GL's rows run bottom up
-    for (int x = 0; x < p.w; ++x) p.px[size_t(y) * p.w + x] = {row[3 * x], row[3 * x + 1], row[3 * x + 2]};
+    for (int x = 0; x < p.w; ++x)
+      p.px[size_t(y) * p.w + x] = {row[3 * x], row[3 * x + 1], row[3 * x + 2]};
   }
   return p;
 }
