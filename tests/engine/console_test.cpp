@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "frame_session.h"
+#include "gfx/gfx.h"
 #include "kit/console_text.h"
+#include "kit/room.h"
 
 namespace {
 
@@ -26,13 +28,11 @@ class Console : public FrameSession {
   }
   // The brightest green in the console's first row of the picture just drawn.
   static int brightestGreen() {
-    GLint vp[4];
-    glGetIntegerv(GL_VIEWPORT, vp);
+    int vp[4];
+    gfx::viewportGet(vp);
     const qei::ConsoleLayout l = qei::consoleLayout(vp[2], vp[3]);
     std::vector<unsigned char> px(120 * l.cellH * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, vp[3] - l.top - l.cellH, 120, l.cellH, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+    gfx::readPixelsRgb(0, vp[3] - l.top - l.cellH, 120, l.cellH, px.data());
     int best = 0;
     for (size_t i = 1; i < px.size(); i += 3) best = std::max(best, static_cast<int>(px[i]));
     return best;
@@ -44,10 +44,8 @@ class Console : public FrameSession {
   }
   // The picture of one whole frame, console included.
   static kit::Picture drawnFrame() {
-    kit::Picture p;
     runFrame();
-    p.readViewport();
-    return p;
+    return kit::viewportPicture();
   }
 };
 
@@ -79,47 +77,49 @@ TEST_F(Console, LineShowsOverTheFrameThenFades) {
   EXPECT_EQ(brightestGreen(), 0) << "gone after a few seconds";
 }
 
+// The state the room can be asked for; the current colour, the blend function and the polygon
+// mode, which only GL1 can, are console_gl1_test.cpp's.
 TEST_F(Console, DrawingLeavesTheGlStateAsItWas) {
   ::testing::internal::CaptureStdout();
   qePrintf("state check\n");
   ::testing::internal::GetCapturedStdout();
   struct State {
-    GLfloat projection[16], modelview[16], color[4];
-    GLint mode, blendSrc, blendDst, polygon[2];
-    GLboolean depth, blend, texture, cull;
+    float projection[16], modelview[16];
+    gfx::Matrix mode;
+    bool depth, blend, texture, cull;
   };
   auto read = [](State& s) {
-    glGetFloatv(GL_PROJECTION_MATRIX, s.projection);
-    glGetFloatv(GL_MODELVIEW_MATRIX, s.modelview);
-    glGetFloatv(GL_CURRENT_COLOR, s.color);
-    glGetIntegerv(GL_MATRIX_MODE, &s.mode);
-    glGetIntegerv(GL_BLEND_SRC, &s.blendSrc);
-    glGetIntegerv(GL_BLEND_DST, &s.blendDst);
-    glGetIntegerv(GL_POLYGON_MODE, s.polygon);
-    s.depth = glIsEnabled(GL_DEPTH_TEST);
-    s.blend = glIsEnabled(GL_BLEND);
-    s.texture = glIsEnabled(GL_TEXTURE_2D);
-    s.cull = glIsEnabled(GL_CULL_FACE);
+    gfx::matrixGet(gfx::Matrix::Projection, s.projection);
+    gfx::matrixGet(gfx::Matrix::ModelView, s.modelview);
+    s.mode = gfx::matrixModeGet();
+    s.depth = gfx::isEnabled(gfx::Cap::DepthTest);
+    s.blend = gfx::isEnabled(gfx::Cap::Blend);
+    s.texture = gfx::isEnabled(gfx::Cap::Texture2D);
+    s.cull = gfx::isEnabled(gfx::Cap::CullFace);
   };
   State before{}, after{};
   runFrame([&] {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-3, 3, -2, 2, -1, 1);
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    glColor4f(0.25f, 0.5f, 0.75f, 1.0f);
+    gfx::matrixMode(gfx::Matrix::Projection);
+    gfx::loadIdentity();
+    gfx::ortho(-3, 3, -2, 2, -1, 1);
+    gfx::enable(gfx::Cap::CullFace);
+    gfx::enable(gfx::Cap::Texture2D);
+    gfx::disable(gfx::Cap::Blend);
+    gfx::polygonMode(gfx::Face::FrontAndBack, gfx::Fill::Line);
     read(before);
     qei::consoleDraw();
     read(after);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_TEXTURE_2D);
+    gfx::polygonMode(gfx::Face::FrontAndBack, gfx::Fill::Fill);
+    gfx::disable(gfx::Cap::CullFace);
+    gfx::disable(gfx::Cap::Texture2D);
   });
-  EXPECT_EQ(0, std::memcmp(&before, &after, sizeof before));
-  EXPECT_EQ(after.mode, GL_PROJECTION);
+  EXPECT_EQ(0, std::memcmp(before.projection, after.projection, sizeof before.projection));
+  EXPECT_EQ(0, std::memcmp(before.modelview, after.modelview, sizeof before.modelview));
+  EXPECT_TRUE(after.mode == gfx::Matrix::Projection);
+  EXPECT_EQ(after.depth, before.depth);
+  EXPECT_EQ(after.blend, before.blend);
+  EXPECT_EQ(after.texture, before.texture);
+  EXPECT_EQ(after.cull, before.cull);
 }
 
 // Rows of one line at a window's width: as many cells as fit across, broken at spaces.

@@ -1,6 +1,6 @@
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include "gfx/gfx.h"
 #include "kit/engine_fixture.h"
 
 namespace {
@@ -8,27 +8,21 @@ namespace {
 struct FacesTest : kit::EngineSuite {
   void SetUp() override {
     kit::EngineSuite::SetUp();
-    glViewport(0, 0, 64, 64);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-1, 1, -1, 1, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glColor3f(1, 1, 1);
+    gfx::beginFrame(0, 0, 64, 64);  // cleared to black
+    gfx::matrixMode(gfx::Matrix::Projection);
+    gfx::loadIdentity();
+    gfx::ortho(-1, 1, -1, 1, -1, 1);
+    gfx::matrixMode(gfx::Matrix::ModelView);
+    gfx::loadIdentity();
+    for (gfx::Cap c : {gfx::Cap::DepthTest, gfx::Cap::CullFace, gfx::Cap::Texture2D, gfx::Cap::Blend})
+      gfx::disable(c);
+    gfx::polygonMode(gfx::Face::FrontAndBack, gfx::Fill::Fill);
+    gfx::color3f(1, 1, 1);
   }
   // Whether the pixel at normalised device position (x, y) was drawn.
   bool lit(float x, float y) {
-    unsigned char px[4] = {};
-    glReadBuffer(GL_BACK);
-    glReadPixels(static_cast<int>((x + 1) * 32), static_cast<int>((y + 1) * 32), 1, 1, GL_RGBA,
-                 GL_UNSIGNED_BYTE, px);
+    unsigned char px[3] = {};
+    gfx::readPixelsRgb(static_cast<int>((x + 1) * 32), static_cast<int>((y + 1) * 32), 1, 1, px);
     return px[0] > 128;
   }
 };

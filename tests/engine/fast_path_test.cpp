@@ -1,6 +1,5 @@
 // The engine's fast paths against its plain ones: the segment test gives the same hits, face
 // drawing the same pixels, and nothing cached outlives the data or the GL context it came from.
-#include <GL/gl.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "gfx/gfx.h"
 #include "internal.h"
 #include "kit/engine_fixture.h"
 #include "kit/engine_session.h"
@@ -282,14 +282,13 @@ struct FastPathPixels : kit::EngineSuite {
     qeWindowSize(64, 64);
   }
   std::vector<unsigned char> pixels() {
-    std::vector<unsigned char> px(static_cast<size_t>(w) * h * 4);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    std::vector<unsigned char> px(static_cast<size_t>(w) * h * 3);
+    gfx::readPixelsRgb(0, 0, w, h, px.data());
     return px;
   }
   static long lit(const std::vector<unsigned char>& px) {
     long n = 0;
-    for (size_t i = 0; i < px.size(); i += 4) n += px[i] || px[i + 1] || px[i + 2];
+    for (size_t i = 0; i < px.size(); i += 3) n += px[i] || px[i + 1] || px[i + 2];
     return n;
   }
 };
@@ -311,33 +310,31 @@ const View views[] = {
 // Balls of three sizes over and around a field with copies of each 20 apart, a wedge and a cube,
 // drawn as the game draws its objects: a pose pushed, the mesh drawn, popped.
 void drawScene(const View& v, int w, int h) {
-  glViewport(0, 0, w, h);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_BLEND);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
+  gfx::beginFrame(0, 0, w, h);
+  gfx::disable(gfx::Cap::Texture2D);
+  gfx::disable(gfx::Cap::Blend);
+  gfx::enable(gfx::Cap::DepthTest);
+  gfx::depthFunc(gfx::Depth::LessEqual);
+  gfx::matrixMode(gfx::Matrix::Projection);
+  gfx::loadIdentity();
   float aspect = static_cast<float>(w) / h;
   if (v.perspective) {
-    glFrustum(-0.57735f * aspect, 0.57735f * aspect, -0.57735f, 0.57735f, 1, 50);
+    gfx::frustum(-0.57735f * aspect, 0.57735f * aspect, -0.57735f, 0.57735f, 1, 50);
   } else {
-    glOrtho(-12 * aspect, 12 * aspect, -12, 12, 1, 50);
+    gfx::ortho(-12 * aspect, 12 * aspect, -12, 12, 1, 50);
   }
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  gfx::matrixMode(gfx::Matrix::ModelView);
+  gfx::loadIdentity();
   float view[12];
   qeCamLookAtM12f(view, v.eye, v.center, v.up);
   qeGLM12f(view);
   if (v.outlines) {
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glPolygonMode(GL_FRONT, GL_LINE);
+    gfx::enable(gfx::Cap::CullFace);
+    gfx::cullFace(gfx::Face::Back);
+    gfx::polygonMode(gfx::Face::Front, gfx::Fill::Line);
   } else {
-    glDisable(GL_CULL_FACE);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    gfx::disable(gfx::Cap::CullFace);
+    gfx::polygonMode(gfx::Face::FrontAndBack, gfx::Fill::Fill);
   }
   std::mt19937 rng(5);
   struct Item {
@@ -351,25 +348,61 @@ void drawScene(const View& v, int w, int h) {
     const Item& it = items[i % 5];
     Pose p = randomPose(rng, it.scale, Uniform, 10.5f);
     p.m[1] = 0;
-    glColor3f(it.r, it.g, it.b);
+    gfx::color3f(it.r, it.g, it.b);
     for (float dx : {-20.0f, 0.0f, 20.0f})
       for (float dz : {-20.0f, 0.0f, 20.0f}) {
         Pose c = p;
         c.m[0] += dx, c.m[2] += dz;
-        glPushMatrix();
+        gfx::pushMatrix();
         qeGLM12f(c.m);
         qeDrawFaces(it.mesh->verts, it.mesh->faces, it.mesh->faceCount);
-        glPopMatrix();
+        gfx::popMatrix();
       }
   }
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glDisable(GL_CULL_FACE);
+  gfx::polygonMode(gfx::Face::FrontAndBack, gfx::Fill::Fill);
+  gfx::disable(gfx::Cap::CullFace);
 }
 
 long differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
   long n = 0;
   for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
   return n + static_cast<long>(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+}
+
+// How GLES3's fast path may draw an outlined scene otherwise than its plain one. There a
+// constant mesh draws each edge once (gfx_gles3_mesh.cpp), where the plain path draws an edge
+// between two outlined faces twice, once each way, and a line that runs all but exactly between
+// two pixels may light the other one on the way back. So a pixel may differ only beside a pixel
+// both ways lit, on the same line, and few do. GL1 draws both paths alike, to the pixel.
+struct LineSlack {
+  long differing = 0;  // pixels that differ
+  long stray = 0;      // of them, those with no neighbour lit both ways: a line lost or added
+};
+LineSlack lineSlack(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b,
+                    int w, int h) {
+  auto at = [w](const std::vector<unsigned char>& p, int x, int y) {
+    return &p[3 * (static_cast<size_t>(y) * w + x)];
+  };
+  auto lit = [&](const std::vector<unsigned char>& p, int x, int y) {
+    const unsigned char* c = at(p, x, y);
+    return c[0] || c[1] || c[2];
+  };
+  LineSlack s;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (std::memcmp(at(a, x, y), at(b, x, y), 3) == 0) continue;
+      ++s.differing;
+      bool beside = false;
+      for (int dy = -1; dy <= 1 && !beside; ++dy)
+        for (int dx = -1; dx <= 1 && !beside; ++dx) {
+          int nx = x + dx, ny = y + dy;
+          beside = (dx || dy) && nx >= 0 && ny >= 0 && nx < w && ny < h && lit(a, nx, ny) &&
+                   lit(b, nx, ny);
+        }
+      s.stray += !beside;
+    }
+  }
+  return s;
 }
 
 TEST_F(FastPathPixels, ScenesDrawTheSamePixelsBothWays) {
@@ -381,10 +414,19 @@ TEST_F(FastPathPixels, ScenesDrawTheSamePixelsBothWays) {
     EXPECT_GT(lit(plain), 200);
     qei::facesFastPaths(true);
     // The first fast pass also compiles the meshes' lists; the second draws from them.
+    std::vector<unsigned char> fast[2];
     for (int pass = 0; pass < 2; ++pass) {
       drawScene(v, w, h);
-      EXPECT_EQ(differing(pixels(), plain), 0) << "fast pass " << pass;
+      fast[pass] = pixels();
+      if (gfx::backend() == gfx::Backend::GL1 || !v.outlines) {
+        EXPECT_EQ(differing(fast[pass], plain), 0) << "fast pass " << pass;
+      } else {
+        LineSlack slack = lineSlack(fast[pass], plain, w, h);
+        EXPECT_EQ(slack.stray, 0) << "fast pass " << pass;
+        EXPECT_LE(slack.differing, lit(plain) / 25) << "fast pass " << pass;
+      }
     }
+    EXPECT_EQ(differing(fast[1], fast[0]), 0) << "the lists draw as their first pass did";
   }
 }
 
@@ -393,14 +435,13 @@ TEST_F(FastPathPixels, ChangedMeshDataIsDrawnAsItIsNow) {
   std::vector<float> verts = {-0.9f, -0.9f, 0, -0.1f, -0.9f, 0, -0.5f, -0.1f, 0};
   const int faces[] = {3, 0, 1, 2};
   auto draw = [&] {
-    glViewport(0, 0, w, h);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_DEPTH_TEST);
-    glColor3f(1, 1, 1);
+    gfx::beginFrame(0, 0, w, h);
+    gfx::matrixMode(gfx::Matrix::Projection);
+    gfx::loadIdentity();
+    gfx::matrixMode(gfx::Matrix::ModelView);
+    gfx::loadIdentity();
+    gfx::disable(gfx::Cap::DepthTest);
+    gfx::color3f(1, 1, 1);
     qeDrawFaces(verts.data(), faces, 1);
     return pixels();
   };

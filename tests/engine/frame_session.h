@@ -2,8 +2,6 @@
 // frame function of exactly one frame.
 #pragma once
 
-#include <SDL_opengl.h>
-
 #include <functional>
 
 #include "internal.h"

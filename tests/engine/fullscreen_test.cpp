@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "frame_session.h"
+#include "gfx/gfx.h"
 
 namespace {
 
@@ -145,17 +146,23 @@ TEST_F(Fullscreen, ThePictureIsDrawnBetweenBlackBars) {
   SDL_GL_GetDrawableSize(qei::window(), &dw, &dh);
   qei::Area a = qei::letterbox(dw, dh);
   ASSERT_TRUE(a.x > 0 || a.y > 0) << "this screen needs no bars: " << dw << "x" << dh;
-  GLint vp[4] = {};
+  int vp[4] = {};
   unsigned char inside[3] = {}, bar[3] = {255, 255, 255};
   runFrame([&] {
-    glGetIntegerv(GL_VIEWPORT, vp);
+    gfx::viewportGet(vp);
     // White over the whole viewport, as a game frame covering its picture would.
     qefnSysCam2D();
-    glColor3f(1, 1, 1);
-    glRectf(0, 0, 1, 1);
-    glReadPixels(a.x + a.w / 2, a.y + a.h / 2, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, inside);
+    gfx::disable(gfx::Cap::CullFace);
+    gfx::color3f(1, 1, 1);
+    gfx::begin(gfx::Prim::Quads);
+    gfx::vertex2i(0, 0);
+    gfx::vertex2i(1, 0);
+    gfx::vertex2i(1, 1);
+    gfx::vertex2i(0, 1);
+    gfx::end();
+    gfx::readPixelsRgb(a.x + a.w / 2, a.y + a.h / 2, 1, 1, inside);
     int bx = a.x > 0 ? a.x - 1 : dw / 2, by = a.y > 0 ? a.y - 1 : dh / 2;
-    glReadPixels(bx, by, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, bar);
+    gfx::readPixelsRgb(bx, by, 1, 1, bar);
   });
   EXPECT_EQ(vp[0], a.x);
   EXPECT_EQ(vp[1], a.y);

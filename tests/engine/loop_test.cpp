@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frame_session.h"
+#include "gfx/gfx.h"
 #include "kit/engine_session.h"
 #include "kit/files.h"
 
@@ -18,41 +19,43 @@ namespace {
 
 using LoopFrame = FrameSession;
 
-TEST_F(LoopFrame, FrameFunctionStartsClearedWithBlendAndDefaultCamera) {
+// The depth buffer and the blend function, which only GL1 can be asked for: loop_gl1_test.cpp.
+TEST_F(LoopFrame, FrameFunctionStartsClearedWithTheDefaultCamera) {
   float w = 0, h = 0;
   ASSERT_EQ(qeGetWindowSize(&w, &h), 0);
-  // Leave a mess behind: white colour, near depth, odd state.
+  // Leave a mess behind: white pixels, a tiny viewport, the projection's matrix mode.
   runFrame([] {
-    glClearColor(1, 1, 1, 1);
-    glClearDepth(0.25);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glBlendFunc(GL_ONE, GL_ZERO);
-    glViewport(0, 0, 3, 3);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
+    gfx::beginFrame(0, 0, 3, 3);
+    gfx::matrixMode(gfx::Matrix::ModelView);
+    gfx::loadIdentity();
+    gfx::matrixMode(gfx::Matrix::Projection);
+    gfx::loadIdentity();
+    for (gfx::Cap c : {gfx::Cap::DepthTest, gfx::Cap::CullFace, gfx::Cap::Texture2D})
+      gfx::disable(c);
+    gfx::color3f(1, 1, 1);
+    gfx::begin(gfx::Prim::Quads);
+    gfx::vertex2i(-1, -1);
+    gfx::vertex2i(1, -1);
+    gfx::vertex2i(1, 1);
+    gfx::vertex2i(-1, 1);
+    gfx::end();
   });
-  GLfloat pixel[3] = {1, 1, 1}, depth = 0;
-  GLint src = 0, dst = 0, viewport[4] = {}, mode = 0;
-  GLfloat projection[16] = {};
-  GLboolean depthTest = GL_FALSE;
+  unsigned char pixel[3] = {255, 255, 255};
+  int viewport[4] = {};
+  float projection[16] = {};
+  gfx::Matrix mode = gfx::Matrix::Texture;
+  bool depthTest = false;
   runFrame([&] {
-    glReadBuffer(GL_BACK);
-    glReadPixels(1, 1, 1, 1, GL_RGB, GL_FLOAT, pixel);
-    glReadPixels(1, 1, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
-    glGetIntegerv(GL_BLEND_SRC, &src);
-    glGetIntegerv(GL_BLEND_DST, &dst);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    depthTest = glIsEnabled(GL_DEPTH_TEST);
+    gfx::readPixelsRgb(1, 1, 1, 1, pixel);
+    gfx::viewportGet(viewport);
+    mode = gfx::matrixModeGet();
+    gfx::matrixGet(gfx::Matrix::Projection, projection);
+    depthTest = gfx::isEnabled(gfx::Cap::DepthTest);
   });
-  EXPECT_EQ(pixel[0] + pixel[1] + pixel[2], 0.0f);
-  EXPECT_EQ(depth, 1.0f);
-  EXPECT_EQ(src, GL_SRC_ALPHA);
-  EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
+  EXPECT_EQ(pixel[0] + pixel[1] + pixel[2], 0);
   EXPECT_EQ(viewport[2], static_cast<int>(w));
   EXPECT_EQ(viewport[3], static_cast<int>(h));
-  EXPECT_EQ(mode, GL_MODELVIEW);
+  EXPECT_TRUE(mode == gfx::Matrix::ModelView);
   EXPECT_EQ(projection[11], -1.0f) << "a perspective projection";
   EXPECT_TRUE(depthTest);
 }
@@ -203,14 +206,16 @@ int recordFrame() {
   seen.times.push_back(qeTimeFrame());
   if (seen.times.size() == 3) {
     // Red over the top half only, to see the rows come out top-down.
-    float w = 0, h = 0;
-    qeGetWindowSize(&w, &h);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, static_cast<int>(h) / 2, static_cast<int>(w), static_cast<int>(h) / 2);
-    glClearColor(1, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(0, 0, 0, 1);
+    qefnSysCam2D();  // the unit square, y down
+    gfx::disable(gfx::Cap::CullFace);
+    gfx::disable(gfx::Cap::Texture2D);
+    gfx::color3f(1, 0, 0);
+    gfx::begin(gfx::Prim::Quads);
+    gfx::vertex3f(0, 0, 0);
+    gfx::vertex3f(1, 0, 0);
+    gfx::vertex3f(1, 0.5f, 0);
+    gfx::vertex3f(0, 0.5f, 0);
+    gfx::end();
   }
   return 0;
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "frame_session.h"
+#include "gfx/gfx.h"
+#include "kit/room.h"
 
 namespace {
 
@@ -47,14 +49,14 @@ using Views = FrameSession;
 
 TEST_F(Views, PoseMultipliesTheCurrentMatrix) {
   const float pose[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-  GLfloat m[16];
+  float m[16];
   runFrame([&] {
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(0, 0, -1);
+    gfx::matrixMode(gfx::Matrix::ModelView);
+    gfx::loadIdentity();
+    kit::translate(0, 0, -1);
     EXPECT_EQ(qeGLM12f(pose), 0);
     EXPECT_LT(qeGLM12f(nullptr), 0);
-    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    gfx::matrixGet(gfx::Matrix::ModelView, m);
   });
   // The 3x3 in the first three columns, the translation last, moved by the earlier -1 in z.
   const float expected[16] = {4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 0, 1, 2, 2, 1};
@@ -73,15 +75,15 @@ TEST_F(Views, FlatProjectionsTurnDepthOffWithYDown) {
        {2.0f / 160, 0, 0, 0, 0, -2.0f / 120, 0, 0, 0, 0, -1, 0, -1, 1, 0, 1}},
   };
   for (const auto& c : cases) {
-    GLfloat p[16], mv[16];
-    GLboolean depth = GL_TRUE;
+    float p[16], mv[16];
+    bool depth = true;
     runFrame([&] {
-      glMatrixMode(GL_MODELVIEW);
-      glTranslatef(1, 2, 3);
+      gfx::matrixMode(gfx::Matrix::ModelView);
+      kit::translate(1, 2, 3);
       EXPECT_EQ(c.cam(), 0);
-      glGetFloatv(GL_PROJECTION_MATRIX, p);
-      glGetFloatv(GL_MODELVIEW_MATRIX, mv);
-      depth = glIsEnabled(GL_DEPTH_TEST);
+      gfx::matrixGet(gfx::Matrix::Projection, p);
+      gfx::matrixGet(gfx::Matrix::ModelView, mv);
+      depth = gfx::isEnabled(gfx::Cap::DepthTest);
     });
     EXPECT_FALSE(depth) << c.name;
     for (int i = 0; i < 16; ++i) {
@@ -92,7 +94,7 @@ TEST_F(Views, FlatProjectionsTurnDepthOffWithYDown) {
 }
 
 // Where a world point lands in normalized device coordinates under the current matrices.
-void project(const GLfloat* p, const GLfloat* mv, const float* v, float* ndc) {
+void project(const float* p, const float* mv, const float* v, float* ndc) {
   float eye[4], clip[4];
   for (int r = 0; r < 4; ++r) {
     eye[r] = mv[r] * v[0] + mv[4 + r] * v[1] + mv[8 + r] * v[2] + mv[12 + r];
@@ -109,10 +111,10 @@ struct FieldView {
 
 FieldView defaultView() {
   FieldView view{};
-  GLfloat p[16], mv[16];
+  float p[16], mv[16];
   qei::viewsDefaultCamera(400, 300);
-  glGetFloatv(GL_PROJECTION_MATRIX, p);
-  glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+  gfx::matrixGet(gfx::Matrix::Projection, p);
+  gfx::matrixGet(gfx::Matrix::ModelView, mv);
   const float corners[4][3] = {{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}};
   for (int i = 0; i < 4; ++i) project(p, mv, corners[i], view.ndc[i]);
   return view;

@@ -1,6 +1,8 @@
 #include "fuzz_paths.h"
 
+#ifdef QE_GRAPHICS_GL1
 #include <GL/gl.h>
+#endif
 #include <dirent.h>
 #include <unistd.h>
 
@@ -80,10 +82,13 @@ int fuzzImage(const uint8_t* data, size_t size, std::string* broken) {
     return rc;
   }
   rc = qeTexBind("fuzz");
+#ifdef QE_GRAPHICS_GL1
+  // Only GL1 can be asked which texture is bound; GLES3's room keeps it to itself.
   GLint bound = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
   if (rc < 0 && bound != 0) *broken += "a texture stays bound after a refusal; ";
   if (rc >= 0 && bound == 0) *broken += "no texture bound after success; ";
+#endif
   // A second bind of a refused image must refuse again without reading it anew.
   if (rc < 0 && qeTexBind("fuzz") >= 0) *broken += "a refused image binds the second time; ";
   qeTexBind(nullptr);

@@ -1,10 +1,14 @@
 // The play camera: what it shows of the field, how it follows the window's shape, what it does
 // without a usable window size, and the '0' key that switches it off.
-#include <GL/gl.h>
+#ifdef QE_GRAPHICS_GL1
+#include <GL/gl.h>  // the depth function and GL's errors, which only GL1 can be asked for
+#endif
 
 #include <cmath>
 
+#include "gfx/gfx.h"
 #include "harness.h"
+#include "kit/room.h"
 #include "window_probe.h"
 #include "world/cam.h"
 #include "world/rock.h"
@@ -16,8 +20,8 @@ struct Ndc {
 };
 
 void readMatrices(float projection[16], float modelview[16]) {
-  glGetFloatv(GL_PROJECTION_MATRIX, projection);
-  glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+  gfx::matrixGet(gfx::Matrix::Projection, projection);
+  gfx::matrixGet(gfx::Matrix::ModelView, modelview);
 }
 
 // Where a world point lands on the window, -1..1 left to right and bottom to top.
@@ -72,10 +76,12 @@ TEST_F(CamTest, LooksStraightDownWithMinusZUpTheScreen) {
     EXPECT_LT(std::fabs(n.x), 1.0f) << "the field fits inside the window";
     EXPECT_LT(std::fabs(n.y), 1.0f);
   }
-  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+  EXPECT_TRUE(gfx::isEnabled(gfx::Cap::DepthTest));
+#ifdef QE_GRAPHICS_GL1
   GLint depthFunc = 0;
   glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
   EXPECT_EQ(depthFunc, GL_LEQUAL);
+#endif
 }
 
 TEST_F(CamTest, OtherWindowShapeWidensTheViewButKeepsItsHeight) {
@@ -117,22 +123,26 @@ TEST_F(CamTest, WindowSizeThatCannotBeUsed) {
       c.cam->apply();
     }
     // A marker projection and view, to see whether apply replaced them.
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-3, 3, -2, 2, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(1, 2, 3);
+    gfx::matrixMode(gfx::Matrix::Projection);
+    gfx::loadIdentity();
+    gfx::ortho(-3, 3, -2, 2, -1, 1);
+    gfx::matrixMode(gfx::Matrix::ModelView);
+    gfx::loadIdentity();
+    kit::translate(1, 2, 3);
     float p0[16], mv0[16];
     readMatrices(p0, mv0);
-    glDisable(GL_DEPTH_TEST);
+    gfx::disable(gfx::Cap::DepthTest);
+#ifdef QE_GRAPHICS_GL1
     glGetError();
+#endif
 
     windowProbe::ForcedSize size(k.result, k.w, k.h);
     EXPECT_EQ(c.cam->apply(), k.applied);
+#ifdef QE_GRAPHICS_GL1
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+#endif
     EXPECT_FLOAT_EQ(c.cam->aspect, k.aspect);
-    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST)) << "depth is set up before the size is read";
+    EXPECT_TRUE(gfx::isEnabled(gfx::Cap::DepthTest)) << "depth is set up before the size is read";
     float p[16], mv[16];
     readMatrices(p, mv);
     bool untouched = true;

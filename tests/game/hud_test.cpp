@@ -114,8 +114,10 @@ TEST_F(HudPicture, ShieldNoticeShowsExactlyWhileShielded) {
     half = {uint8_t(half.r / 2), uint8_t(half.g / 2), uint8_t(half.b / 2), 255};
     Rgba want = on ? half : Rgba{0, 0, 0, 255};
     EXPECT_PRED2(sameColour, pic.at(0.46f, 0.815f), want) << str(pic.at(0.46f, 0.815f));
+#ifdef QE_GRAPHICS_GL1
     EXPECT_EQ(pic.blendSrc, GL_SRC_ALPHA);
     EXPECT_EQ(pic.blendDst, GL_ONE_MINUS_SRC_ALPHA);
+#endif
     // The notice covers 0.4 to 0.64 across and 0.8 to 0.86 down, and nothing beyond.
     EXPECT_EQ(pic.litPixels(0.4f, 0.8f, 0.64f, 0.86f) > 0, on);
     EXPECT_EQ(pic.litPixels(0.3f, 0.87f, 0.7f, 0.93f), 0);

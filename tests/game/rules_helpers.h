@@ -3,7 +3,9 @@
 // frame read back before the engine's console draws over it.
 #pragma once
 
+#ifdef QE_GRAPHICS_GL1
 #include <GL/gl.h>
+#endif
 #include <SDL_mixer.h>
 
 #include <cmath>
@@ -17,6 +19,7 @@
 #include "harness.h"
 #include "kit/files.h"
 #include "kit/pictures.h"
+#include "kit/room.h"
 #include "kit/wav_tga.h"
 #include "world/alien.h"
 #include "world/rock.h"
@@ -131,9 +134,12 @@ inline bool registerQuadrants(const char* name, int k, uint8_t alpha = 255) {
   return qeImgNew(name, 0, writeTga(name, 16, 16, texel).c_str()) >= 0;
 }
 
-// One frame's picture, and the blend function its drawing left in force.
+// One frame's picture, and on GL1 the blend function its drawing left in force (GLES3's room
+// has the one blend function and no way to ask for it).
 struct FramePicture : kit::Picture {
+#ifdef QE_GRAPHICS_GL1
   GLint blendSrc = 0, blendDst = 0;
+#endif
 };
 
 inline FramePicture*& pendingPicture() {
@@ -146,9 +152,11 @@ inline FramePicture*& pendingPicture() {
 inline int readPictureFn() {
   FramePicture* pic = pendingPicture();
   if (pic) {
+#ifdef QE_GRAPHICS_GL1
     glGetIntegerv(GL_BLEND_SRC, &pic->blendSrc);
     glGetIntegerv(GL_BLEND_DST, &pic->blendDst);
-    pic->readViewport();
+#endif
+    static_cast<kit::Picture&>(*pic) = kit::viewportPicture();
     pendingPicture() = nullptr;
   }
   return -1;

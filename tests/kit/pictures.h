@@ -1,9 +1,8 @@
-// Pictures read in overlay units: a snapshot file or the frame the engine just drew, pixels
-// counted in boxes of the screen layout, and the game's own images and digits recognised in
-// them.
+// Pictures read in overlay units: a snapshot file or the frame the engine just drew (read
+// through the drawing room, kit/room.h), pixels counted in boxes of the screen layout, and the
+// game's own images and digits recognised in them.
 #pragma once
 
-#include <GL/gl.h>
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -52,22 +51,6 @@ struct Picture {
     }
     SDL_FreeSurface(rgba);
     return true;
-  }
-
-  // What the current GL viewport shows now.
-  void readViewport() {
-    GLint vp[4];
-    glGetIntegerv(GL_VIEWPORT, vp);
-    w = vp[2];
-    h = vp[3];
-    std::vector<unsigned char> up(size_t(w) * h * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(vp[0], vp[1], w, h, GL_RGB, GL_UNSIGNED_BYTE, up.data());
-    px.resize(size_t(w) * h);
-    for (int y = 0; y < h; ++y) {
-      const unsigned char* row = &up[size_t(h - 1 - y) * w * 3];  // GL's rows run bottom up
-      for (int x = 0; x < w; ++x) px[size_t(y) * w + x] = {row[3 * x], row[3 * x + 1], row[3 * x + 2]};
-    }
   }
 
   const Rgb& pixel(int x, int y) const { return px[size_t(y) * w + x]; }
