@@ -9,22 +9,6 @@
 
 namespace {
 
-// Face lists are walked the same way by drawing and collision: a corner count, then that many
-// vertex indices. A count below 3 or a negative index makes the rest of the list unreadable.
-template <typename Fn>
-bool forEachFace(const int* faces, int faceCount, Fn&& fn) {
-  const int* p = faces;
-  for (int f = 0; f < faceCount; ++f) {
-    int n = *p++;
-    if (n < 3) return false;
-    for (int i = 0; i < n; ++i)
-      if (p[i] < 0) return false;
-    fn(f, n, p);
-    p += n;
-  }
-  return true;
-}
-
 struct V3 {
   double x, y, z;
 };
@@ -158,7 +142,7 @@ MeshEntry* findOrAddMesh(const float* verts, const int* faces, int faceCount) {
   MeshEntry m = {verts, faces, faceCount, {0, 0, 0}, 0.0, 0.0, 0.0f, false, nullptr};
   if (maxIndex >= 0) {
     V3 lo = vert(verts, 0), hi = lo;
-    forEachFace(faces, faceCount, [&](int, int n, const int* idx) {
+    gfx::forEachFace(faces, faceCount, [&](int, int n, const int* idx) {
       for (int i = 0; i < n; ++i) {
         V3 v = vert(verts, idx[i]);
         lo = {std::fmin(lo.x, v.x), std::fmin(lo.y, v.y), std::fmin(lo.z, v.z)};
@@ -166,7 +150,7 @@ MeshEntry* findOrAddMesh(const float* verts, const int* faces, int faceCount) {
       }
     });
     m.center = {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
-    forEachFace(faces, faceCount, [&](int, int n, const int* idx) {
+    gfx::forEachFace(faces, faceCount, [&](int, int n, const int* idx) {
       for (int i = 0; i < n; ++i)
         m.radius = std::fmax(m.radius, len(sub(vert(verts, idx[i]), m.center)));
     });
@@ -344,7 +328,7 @@ __attribute__((noinline)) int segPolyPlain(float* hitPoint, float* hitNormal, fl
   int best = -1;
   double bestFraction = 2.0;
   V3 bestNormal = {0, 0, 0};
-  forEachFace(faces, faceCount, [&](int f, int n, const int* idx) {
+  gfx::forEachFace(faces, faceCount, [&](int f, int n, const int* idx) {
     V3 v0 = vert(verts, idx[0]);
     V3 normal = cross(sub(vert(verts, idx[1]), v0), sub(vert(verts, idx[2]), v0));
     if (len(normal) == 0.0) return;  // degenerate: no front to enter from

@@ -110,6 +110,22 @@ void textureBind(unsigned tex);  // 0 unbinds
 // a corner count then that many vertex indices, as qeDrawFaces takes them. The handle's data
 // is made on first draw and kept until meshForget or contextEnd.
 struct MeshData;
+// Walks a face list, fn(face, corners, indices) for each face, up to the first that cannot be
+// read (a count below 3 or a negative index): drawing stops there as collision tests do. False
+// when it stopped early.
+template <typename Fn>
+bool forEachFace(const int* faces, int faceCount, Fn&& fn) {
+  const int* p = faces;
+  for (int f = 0; f < faceCount; ++f) {
+    int n = *p++;
+    if (n < 3) return false;
+    for (int i = 0; i < n; ++i)
+      if (p[i] < 0) return false;
+    fn(f, n, p);
+    p += n;
+  }
+  return true;
+}
 // Draws the faces as polygons in the current state, the plain way.
 void drawPolygons(const float* verts, const int* faces, int faceCount);
 // Draws a constant mesh; *data is null until its first draw, then the room's.

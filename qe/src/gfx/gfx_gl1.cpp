@@ -260,17 +260,11 @@ void textureDelete(unsigned tex) {
 void textureBind(unsigned tex) { glBindTexture(GL_TEXTURE_2D, tex); }
 
 void drawPolygons(const float* verts, const int* faces, int faceCount) {
-  const int* p = faces;
-  for (int f = 0; f < faceCount; ++f) {
-    int n = *p++;
-    if (n < 3) return;
-    for (int i = 0; i < n; ++i)
-      if (p[i] < 0) return;
+  forEachFace(faces, faceCount, [&](int, int n, const int* idx) {
     glBegin(GL_POLYGON);
-    for (int i = 0; i < n; ++i) glVertex3fv(verts + 3 * p[i]);
+    for (int i = 0; i < n; ++i) glVertex3fv(verts + 3 * idx[i]);
     glEnd();
-    p += n;
-  }
+  });
 }
 
 // The first draw outside any display list under construction compiles the mesh's own list;
