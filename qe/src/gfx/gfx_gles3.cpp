@@ -22,6 +22,8 @@ using gles3::Vertex;
 constexpr int kModelViewDepth = 32;
 constexpr int kOtherDepth = 4;
 constexpr int kStateDepth = 16;
+// The vertex buffer's first size: a frame of the title screen's.
+constexpr GLsizeiptr kFirstBufferBytes = 64 * 1024;
 
 struct Mat4 {
   float m[16];
@@ -91,7 +93,8 @@ struct Room {
   std::vector<Run> runs;
   DrawKey batchKey{};
   long draws = 0;
-  GLsizeiptr bufferBytes = 0;
+  GLsizeiptr bufferBytes = 0;  // the vertex buffer's size
+  GLsizeiptr bufferUsed = 0;   // how much of it this store's batches have taken
 } room;
 
 Stack& stackOf(Matrix m) { return room.stacks[static_cast<int>(m)]; }
@@ -185,17 +188,26 @@ void drawBatch() {
   glBindTexture(GL_TEXTURE_2D, k.texture ? k.texture : room.white);
 
   glBindBuffer(GL_ARRAY_BUFFER, room.vbo);
+  // The buffer keeps its size, and each batch goes after the last one; a fresh store only when
+  // the end is reached (so no draw waits for an earlier one's vertices), or a larger one,
+  // doubled, when a batch outgrows it. A fresh store of the largest size on every batch had
+  // the driver clear megabytes for each of the HUD's handful of vertices.
   GLsizeiptr bytes = static_cast<GLsizeiptr>(room.batch.size() * sizeof(Vertex));
   if (bytes > room.bufferBytes) {
-    glBufferData(GL_ARRAY_BUFFER, bytes, room.batch.data(), GL_STREAM_DRAW);
-    room.bufferBytes = bytes;
-  } else {
-    // A fresh store each time, so the driver need not wait for the last draw from the old one.
+    GLsizeiptr grown = room.bufferBytes > 0 ? room.bufferBytes : kFirstBufferBytes;
+    while (grown < bytes) grown *= 2;
+    glBufferData(GL_ARRAY_BUFFER, grown, nullptr, GL_STREAM_DRAW);
+    room.bufferBytes = grown;
+    room.bufferUsed = 0;
+  } else if (room.bufferUsed + bytes > room.bufferBytes) {
     glBufferData(GL_ARRAY_BUFFER, room.bufferBytes, nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, room.batch.data());
+    room.bufferUsed = 0;
   }
+  glBufferSubData(GL_ARRAY_BUFFER, room.bufferUsed, bytes, room.batch.data());
+  const int base = static_cast<int>(room.bufferUsed / static_cast<GLsizeiptr>(sizeof(Vertex)));
+  room.bufferUsed += bytes;
   for (const Run& r : room.runs) {
-    glDrawArrays(r.kind == Kind::Lines ? GL_LINES : GL_TRIANGLES, r.first, r.count);
+    glDrawArrays(r.kind == Kind::Lines ? GL_LINES : GL_TRIANGLES, base + r.first, r.count);
     ++room.draws;
   }
 }
@@ -336,7 +348,7 @@ void makeBuffers() {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<const void*>(offsetof(Vertex, uv)));
-  room.bufferBytes = 0;
+  room.bufferBytes = room.bufferUsed = 0;
 
   const unsigned char white[4] = {255, 255, 255, 255};
   glGenTextures(1, &room.white);
@@ -354,7 +366,7 @@ void freeObjects() {
   if (room.vao) glDeleteVertexArrays(1, &room.vao);
   if (room.white) glDeleteTextures(1, &room.white);
   room.program = room.vao = room.vbo = room.white = 0;
-  room.bufferBytes = 0;
+  room.bufferBytes = room.bufferUsed = 0;
 }
 
 float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
