@@ -72,8 +72,7 @@ struct Run {
 
 struct Room {
   bool started = false;
-  GLuint program = 0, vao = 0, vbo = 0;
-  GLuint white = 0;  // the texel that leaves the colour as it is, bound when texturing is off
+  GLuint program = 0, plain = 0, vao = 0, vbo = 0;  // plain: the untextured pair
   State s;
   Stack stacks[3];
   State saved[kStateDepth];
@@ -167,7 +166,7 @@ GLenum glDepth(Depth d) {
 // clear) make GL calls of their own, and a handful of calls per batch costs nothing.
 void drawBatch() {
   const DrawKey& k = room.batchKey;
-  glUseProgram(room.program);
+  glUseProgram(k.texture ? room.program : room.plain);
   glBindVertexArray(room.vao);
   glViewport(k.viewport[0], k.viewport[1], k.viewport[2], k.viewport[3]);
   if (k.depthTest) {
@@ -184,8 +183,10 @@ void drawBatch() {
     glDisable(GL_BLEND);
   }
   glDisable(GL_CULL_FACE);  // culled already, by the polygon's own winding
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, k.texture ? k.texture : room.white);
+  if (k.texture) {
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, k.texture);
+  }
 
   glBindBuffer(GL_ARRAY_BUFFER, room.vbo);
   // The buffer keeps its size, and each batch goes after the last one; a fresh store only when
@@ -281,8 +282,10 @@ GLuint compile(GLenum type, const char* source) {
   return sh;
 }
 
-// The one shader pair: positions come in clip space, and a texel modulates the colour, a white
-// one when texturing is off (WebGL wants a texture behind every sampler a draw could read).
+// The shader pairs: positions come in clip space; in the textured pair a texel modulates the
+// colour. Untextured batches (the field's lines, nearly every vertex) are drawn by the plain
+// pair, without the texture coordinate and the texel per pixel (and without a sampler, which
+// WebGL would want a texture behind).
 constexpr const char* kVertexShader = R"(#version 300 es
 layout(location = 0) in vec4 position;
 layout(location = 1) in vec4 color;
@@ -305,32 +308,58 @@ void main() {
   fragColor = vColor * texture(picture, vTexCoord);
 }
 )";
+constexpr const char* kPlainVertexShader = R"(#version 300 es
+layout(location = 0) in vec4 position;
+layout(location = 1) in vec4 color;
+out vec4 vColor;
+void main() {
+  gl_Position = position;
+  vColor = color;
+}
+)";
+constexpr const char* kPlainFragmentShader = R"(#version 300 es
+precision highp float;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+  fragColor = vColor;
+}
+)";
 
-bool makeProgram() {
-  GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-  if (!vs) return false;
-  GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+// 0 if the pair does not compile or link (SDL_GetError says why).
+GLuint linkProgram(const char* vertexSource, const char* fragmentSource) {
+  GLuint vs = compile(GL_VERTEX_SHADER, vertexSource);
+  if (!vs) return 0;
+  GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource);
   if (!fs) {
     glDeleteShader(vs);
-    return false;
+    return 0;
   }
-  room.program = glCreateProgram();
-  glAttachShader(room.program, vs);
-  glAttachShader(room.program, fs);
-  glLinkProgram(room.program);
+  GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
   glDeleteShader(vs);
   glDeleteShader(fs);
   GLint ok = 0;
-  glGetProgramiv(room.program, GL_LINK_STATUS, &ok);
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
   if (!ok) {
     char log[512] = "";
-    glGetProgramInfoLog(room.program, sizeof log, nullptr, log);
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
     SDL_SetError("the shader program does not link: %s", log);
-    return false;
+    glDeleteProgram(program);
+    return 0;
   }
+  return program;
+}
+
+bool makePrograms() {
+  room.program = linkProgram(kVertexShader, kFragmentShader);
+  if (!room.program) return false;
   glUseProgram(room.program);
   glUniform1i(glGetUniformLocation(room.program, "picture"), 0);
-  return true;
+  room.plain = linkProgram(kPlainVertexShader, kPlainFragmentShader);
+  return room.plain != 0;
 }
 
 void makeBuffers() {
@@ -349,23 +378,14 @@ void makeBuffers() {
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<const void*>(offsetof(Vertex, uv)));
   room.bufferBytes = room.bufferUsed = 0;
-
-  const unsigned char white[4] = {255, 255, 255, 255};
-  glGenTextures(1, &room.white);
-  glBindTexture(GL_TEXTURE_2D, room.white);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-  glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void freeObjects() {
   if (room.program) glDeleteProgram(room.program);
+  if (room.plain) glDeleteProgram(room.plain);
   if (room.vbo) glDeleteBuffers(1, &room.vbo);
   if (room.vao) glDeleteVertexArrays(1, &room.vao);
-  if (room.white) glDeleteTextures(1, &room.white);
-  room.program = room.vao = room.vbo = room.white = 0;
+  room.program = room.plain = room.vao = room.vbo = 0;
   room.bufferBytes = room.bufferUsed = 0;
 }
 
@@ -473,7 +493,7 @@ bool contextStart() {
   room.draws = 0;
   while (glGetError() != GL_NO_ERROR) {
   }
-  if (!makeProgram()) {
+  if (!makePrograms()) {
     freeObjects();
     return false;
   }
