@@ -92,6 +92,7 @@ struct Room {
   std::vector<Run> runs;
   DrawKey batchKey{};
   long draws = 0;
+  bool depthToClear = false;  // the frame's depth clear, not made until a draw tests depth
   GLsizeiptr bufferBytes = 0;  // the vertex buffer's size
   GLsizeiptr bufferUsed = 0;   // how much of it this store's batches have taken
 } room;
@@ -174,6 +175,12 @@ void drawBatch() {
     glDepthFunc(glDepth(k.depth));
   } else {
     glDisable(GL_DEPTH_TEST);
+  }
+  if (k.depthTest && room.depthToClear) {
+    glDepthMask(GL_TRUE);
+    glClearDepthf(1.0f);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    room.depthToClear = false;
   }
   glDepthMask(k.depthMask ? GL_TRUE : GL_FALSE);
   if (k.blend) {
@@ -529,10 +536,12 @@ void beginFrame(int x, int y, int w, int h) {
   s.viewport[3] = h;
   s.depthMask = true;
   glViewport(x, y, w, h);
-  glDepthMask(GL_TRUE);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClearDepthf(1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClear(GL_COLOR_BUFFER_BIT);
+  // Depth is cleared before the frame's first draw that tests it: without the test GL neither
+  // reads nor writes depth, so a frame with none (the title screen) need not clear it at all,
+  // and on the software renderer that clear costs a fifth of a core at 60 Hz.
+  room.depthToClear = true;
 }
 
 void viewportGet(int vp[4]) { std::memcpy(vp, room.s.viewport, sizeof room.s.viewport); }
