@@ -22,6 +22,8 @@ using gles3::Vertex;
 constexpr int kModelViewDepth = 32;
 constexpr int kOtherDepth = 4;
 constexpr int kStateDepth = 16;
+// The vertex buffer's first size: a frame of the title screen's.
+constexpr GLsizeiptr kFirstBufferBytes = 64 * 1024;
 
 struct Mat4 {
   float m[16];
@@ -70,8 +72,7 @@ struct Run {
 
 struct Room {
   bool started = false;
-  GLuint program = 0, vao = 0, vbo = 0;
-  GLuint white = 0;  // the texel that leaves the colour as it is, bound when texturing is off
+  GLuint program = 0, plain = 0, vao = 0, vbo = 0;  // plain: the untextured pair
   State s;
   Stack stacks[3];
   State saved[kStateDepth];
@@ -91,7 +92,9 @@ struct Room {
   std::vector<Run> runs;
   DrawKey batchKey{};
   long draws = 0;
-  GLsizeiptr bufferBytes = 0;
+  bool depthToClear = false;  // the frame's depth clear, not made until a draw tests depth
+  GLsizeiptr bufferBytes = 0;  // the vertex buffer's size
+  GLsizeiptr bufferUsed = 0;   // how much of it this store's batches have taken
 } room;
 
 Stack& stackOf(Matrix m) { return room.stacks[static_cast<int>(m)]; }
@@ -164,7 +167,7 @@ GLenum glDepth(Depth d) {
 // clear) make GL calls of their own, and a handful of calls per batch costs nothing.
 void drawBatch() {
   const DrawKey& k = room.batchKey;
-  glUseProgram(room.program);
+  glUseProgram(k.texture ? room.program : room.plain);
   glBindVertexArray(room.vao);
   glViewport(k.viewport[0], k.viewport[1], k.viewport[2], k.viewport[3]);
   if (k.depthTest) {
@@ -172,6 +175,12 @@ void drawBatch() {
     glDepthFunc(glDepth(k.depth));
   } else {
     glDisable(GL_DEPTH_TEST);
+  }
+  if (k.depthTest && room.depthToClear) {
+    glDepthMask(GL_TRUE);
+    glClearDepthf(1.0f);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    room.depthToClear = false;
   }
   glDepthMask(k.depthMask ? GL_TRUE : GL_FALSE);
   if (k.blend) {
@@ -181,21 +190,32 @@ void drawBatch() {
     glDisable(GL_BLEND);
   }
   glDisable(GL_CULL_FACE);  // culled already, by the polygon's own winding
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, k.texture ? k.texture : room.white);
+  if (k.texture) {
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, k.texture);
+  }
 
   glBindBuffer(GL_ARRAY_BUFFER, room.vbo);
+  // The buffer keeps its size, and each batch goes after the last one; a fresh store only when
+  // the end is reached (so no draw waits for an earlier one's vertices), or a larger one,
+  // doubled, when a batch outgrows it. A fresh store of the largest size on every batch had
+  // the driver clear megabytes for each of the HUD's handful of vertices.
   GLsizeiptr bytes = static_cast<GLsizeiptr>(room.batch.size() * sizeof(Vertex));
   if (bytes > room.bufferBytes) {
-    glBufferData(GL_ARRAY_BUFFER, bytes, room.batch.data(), GL_STREAM_DRAW);
-    room.bufferBytes = bytes;
-  } else {
-    // A fresh store each time, so the driver need not wait for the last draw from the old one.
+    GLsizeiptr grown = room.bufferBytes > 0 ? room.bufferBytes : kFirstBufferBytes;
+    while (grown < bytes) grown *= 2;
+    glBufferData(GL_ARRAY_BUFFER, grown, nullptr, GL_STREAM_DRAW);
+    room.bufferBytes = grown;
+    room.bufferUsed = 0;
+  } else if (room.bufferUsed + bytes > room.bufferBytes) {
     glBufferData(GL_ARRAY_BUFFER, room.bufferBytes, nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, room.batch.data());
+    room.bufferUsed = 0;
   }
+  glBufferSubData(GL_ARRAY_BUFFER, room.bufferUsed, bytes, room.batch.data());
+  const int base = static_cast<int>(room.bufferUsed / static_cast<GLsizeiptr>(sizeof(Vertex)));
+  room.bufferUsed += bytes;
   for (const Run& r : room.runs) {
-    glDrawArrays(r.kind == Kind::Lines ? GL_LINES : GL_TRIANGLES, r.first, r.count);
+    glDrawArrays(r.kind == Kind::Lines ? GL_LINES : GL_TRIANGLES, base + r.first, r.count);
     ++room.draws;
   }
 }
@@ -269,8 +289,10 @@ GLuint compile(GLenum type, const char* source) {
   return sh;
 }
 
-// The one shader pair: positions come in clip space, and a texel modulates the colour, a white
-// one when texturing is off (WebGL wants a texture behind every sampler a draw could read).
+// The shader pairs: positions come in clip space; in the textured pair a texel modulates the
+// colour. Untextured batches (the field's lines, nearly every vertex) are drawn by the plain
+// pair, without the texture coordinate and the texel per pixel (and without a sampler, which
+// WebGL would want a texture behind).
 constexpr const char* kVertexShader = R"(#version 300 es
 layout(location = 0) in vec4 position;
 layout(location = 1) in vec4 color;
@@ -293,32 +315,58 @@ void main() {
   fragColor = vColor * texture(picture, vTexCoord);
 }
 )";
+constexpr const char* kPlainVertexShader = R"(#version 300 es
+layout(location = 0) in vec4 position;
+layout(location = 1) in vec4 color;
+out vec4 vColor;
+void main() {
+  gl_Position = position;
+  vColor = color;
+}
+)";
+constexpr const char* kPlainFragmentShader = R"(#version 300 es
+precision highp float;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+  fragColor = vColor;
+}
+)";
 
-bool makeProgram() {
-  GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-  if (!vs) return false;
-  GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+// 0 if the pair does not compile or link (SDL_GetError says why).
+GLuint linkProgram(const char* vertexSource, const char* fragmentSource) {
+  GLuint vs = compile(GL_VERTEX_SHADER, vertexSource);
+  if (!vs) return 0;
+  GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource);
   if (!fs) {
     glDeleteShader(vs);
-    return false;
+    return 0;
   }
-  room.program = glCreateProgram();
-  glAttachShader(room.program, vs);
-  glAttachShader(room.program, fs);
-  glLinkProgram(room.program);
+  GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
   glDeleteShader(vs);
   glDeleteShader(fs);
   GLint ok = 0;
-  glGetProgramiv(room.program, GL_LINK_STATUS, &ok);
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
   if (!ok) {
     char log[512] = "";
-    glGetProgramInfoLog(room.program, sizeof log, nullptr, log);
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
     SDL_SetError("the shader program does not link: %s", log);
-    return false;
+    glDeleteProgram(program);
+    return 0;
   }
+  return program;
+}
+
+bool makePrograms() {
+  room.program = linkProgram(kVertexShader, kFragmentShader);
+  if (!room.program) return false;
   glUseProgram(room.program);
   glUniform1i(glGetUniformLocation(room.program, "picture"), 0);
-  return true;
+  room.plain = linkProgram(kPlainVertexShader, kPlainFragmentShader);
+  return room.plain != 0;
 }
 
 void makeBuffers() {
@@ -336,25 +384,16 @@ void makeBuffers() {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<const void*>(offsetof(Vertex, uv)));
-  room.bufferBytes = 0;
-
-  const unsigned char white[4] = {255, 255, 255, 255};
-  glGenTextures(1, &room.white);
-  glBindTexture(GL_TEXTURE_2D, room.white);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-  glBindTexture(GL_TEXTURE_2D, 0);
+  room.bufferBytes = room.bufferUsed = 0;
 }
 
 void freeObjects() {
   if (room.program) glDeleteProgram(room.program);
+  if (room.plain) glDeleteProgram(room.plain);
   if (room.vbo) glDeleteBuffers(1, &room.vbo);
   if (room.vao) glDeleteVertexArrays(1, &room.vao);
-  if (room.white) glDeleteTextures(1, &room.white);
-  room.program = room.vao = room.vbo = room.white = 0;
-  room.bufferBytes = 0;
+  room.program = room.plain = room.vao = room.vbo = 0;
+  room.bufferBytes = room.bufferUsed = 0;
 }
 
 float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
@@ -461,7 +500,7 @@ bool contextStart() {
   room.draws = 0;
   while (glGetError() != GL_NO_ERROR) {
   }
-  if (!makeProgram()) {
+  if (!makePrograms()) {
     freeObjects();
     return false;
   }
@@ -497,10 +536,12 @@ void beginFrame(int x, int y, int w, int h) {
   s.viewport[3] = h;
   s.depthMask = true;
   glViewport(x, y, w, h);
-  glDepthMask(GL_TRUE);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClearDepthf(1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClear(GL_COLOR_BUFFER_BIT);
+  // Depth is cleared before the frame's first draw that tests it: without the test GL neither
+  // reads nor writes depth, so a frame with none (the title screen) need not clear it at all,
+  // and on the software renderer that clear costs a fifth of a core at 60 Hz.
+  room.depthToClear = true;
 }
 
 void viewportGet(int vp[4]) { std::memcpy(vp, room.s.viewport, sizeof room.s.viewport); }
