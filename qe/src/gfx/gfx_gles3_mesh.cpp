@@ -26,21 +26,6 @@ struct Edge {
   bool f1Same;  // f1 walks it from a to b too (a face turned the other way)
 };
 
-// The faces are read up to the first one that cannot be (a count below 3 or a negative index),
-// as GL1's immediate drawing of them stops there.
-template <typename Fn>
-void forEachFace(const int* faces, int faceCount, Fn&& fn) {
-  const int* p = faces;
-  for (int f = 0; f < faceCount; ++f) {
-    int n = *p++;
-    if (n < 3) return;
-    for (int i = 0; i < n; ++i)
-      if (p[i] < 0) return;
-    fn(n, p);
-    p += n;
-  }
-}
-
 }  // namespace
 
 struct MeshData {
@@ -62,7 +47,7 @@ std::vector<MeshData*> meshes;  // every mesh made, for contextEnd
 MeshData* makeMesh(const float* verts, const int* faces, int faceCount) {
   MeshData* m = new MeshData();
   int maxIndex = -1;
-  forEachFace(faces, faceCount, [&](int n, const int* idx) {
+  forEachFace(faces, faceCount, [&](int, int n, const int* idx) {
     m->faceFirst.push_back(static_cast<int>(m->corners.size()));
     for (int i = 0; i < n; ++i) {
       m->corners.push_back(idx[i]);
@@ -121,7 +106,7 @@ int meshEdgeCount(const MeshData* data) { return data ? static_cast<int>(data->e
 
 void drawPolygons(const float* verts, const int* faces, int faceCount) {
   if (!verts || !faces) return;
-  forEachFace(faces, faceCount, [&](int n, const int* idx) {
+  forEachFace(faces, faceCount, [&](int, int n, const int* idx) {
     begin(Prim::Polygon);
     for (int i = 0; i < n; ++i) vertex3fv(verts + 3 * idx[i]);
     end();
