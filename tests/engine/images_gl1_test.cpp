@@ -18,13 +18,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+using kit::tga;
 using kit::writeScratchFile;
-
-// An 18-byte TGA header followed by the given body.
-Bytes tga(int type, int w, int h, int depth, int descriptor, const Bytes& body, int mapType = 0,
-          int mapLength = 0, int mapBits = 0) {
-  return kit::tgaFile({type, w, h, depth, descriptor, mapType, mapLength, mapBits}, body);
-}
 
 GLint boundTexture() {
   GLint t = -1;

@@ -108,6 +108,12 @@ inline std::ostream& operator<<(std::ostream& o, const Rgba& c) {
   return o << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
 }
 
+// tgaFile with the header's fields in a row, for tables of small files.
+inline Bytes tga(int type, int w, int h, int depth, int descriptor, const Bytes& body,
+                 int mapType = 0, int mapLength = 0, int mapBits = 0) {
+  return tgaFile({type, w, h, depth, descriptor, mapType, mapLength, mapBits}, body);
+}
+
 // An uncompressed 32-bit TGA with the usual bottom-up rows; pixel(x, y) is given with y = 0
 // at the top of the picture.
 inline Bytes tgaRgba(int w, int h, const std::function<Rgba(int, int)>& pixel) {
