@@ -138,10 +138,10 @@ class Browser:
 
         try:
             # A process group of its own: the browser's helpers go with it when it is killed.
-            self.proc = subprocess.Popen(
-                args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                stderr=open(os.path.join(self.profile, "stderr.txt"), "wb"),
-                close_fds=False, preexec_fn=child_fds, start_new_session=True)
+            with open(os.path.join(self.profile, "stderr.txt"), "wb") as err:
+                self.proc = subprocess.Popen(
+                    args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err,
+                    close_fds=False, preexec_fn=child_fds, start_new_session=True)
         finally:
             os.close(theirs_r)
             os.close(theirs_w)
