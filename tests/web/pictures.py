@@ -8,13 +8,25 @@ import zlib
 
 
 class Picture:
-    """Rows top first; px is a flat list of (r, g, b), transparency seen as over black."""
+    """Rows top first; rgb holds three bytes a pixel, transparency seen as over black."""
 
-    def __init__(self, w, h, px):
-        self.w, self.h, self.px = w, h, px
+    def __init__(self, w, h, rgb):
+        self.w, self.h, self.rgb = w, h, bytes(rgb)
+        self._lit = None
 
     def pixel(self, x, y):
-        return self.px[y * self.w + x]
+        i = 3 * (y * self.w + x)
+        return tuple(self.rgb[i:i + 3])
+
+    def lit_mask(self):
+        """One byte a pixel: 1 where lit (any channel above 24, the background's black, as the
+        desktop screen tests count), else 0."""
+        if self._lit is None:
+            table = bytes(1 if v > 24 else 0 for v in range(256))
+            n = self.w * self.h
+            r, g, b = (int.from_bytes(self.rgb[c::3].translate(table), "big") for c in range(3))
+            self._lit = (r | g | b).to_bytes(n, "big")
+        return self._lit
 
 
 def _paeth(a, b, c):
@@ -47,7 +59,7 @@ def read_png(data):
     raw = zlib.decompress(idat)
     stride = w * bpp
     prev = bytearray(stride)
-    px = []
+    rgb = bytearray()
     for y in range(h):
         f = raw[y * (stride + 1)]
         line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
@@ -67,13 +79,13 @@ def read_png(data):
                 up_left = prev[i - bpp] if i >= bpp else 0
                 line[i] = (line[i] + _paeth(left, prev[i], up_left)) & 255
         if bpp == 3:
-            px.extend(zip(line[0::3], line[1::3], line[2::3]))
+            rgb += line
         else:
             for i in range(0, stride, 4):
                 a = line[i + 3]
-                px.append((line[i] * a // 255, line[i + 1] * a // 255, line[i + 2] * a // 255))
+                rgb += bytes((line[i] * a // 255, line[i + 1] * a // 255, line[i + 2] * a // 255))
         prev = line
-    return Picture(w, h, px)
+    return Picture(w, h, rgb)
 
 
 def load(path):
@@ -96,30 +108,38 @@ SHIP_COLUMN_ABOVE = (0.48, 0.065, 0.52, 0.46)
 FIELD = (0.184, 0.075, 0.816, 0.925)
 
 
-def shown(p):
-    """Lit: any channel above the background's black, as the desktop screen tests count."""
-    return max(p) > 24
+def _columns(pic, x0, x1):
+    """The pixel columns whose centres lie in [x0, x1) of the width."""
+    lo = next((x for x in range(pic.w) if (x + 0.5) / pic.w >= x0), pic.w)
+    hi = next((x for x in range(pic.w) if (x + 0.5) / pic.w >= x1), pic.w)
+    return lo, hi
 
 
-def lit_in(pic, box, test=shown):
+def _rows(pic, y0, y1):
+    lo = next((y for y in range(pic.h) if (y + 0.5) / pic.h >= y0), pic.h)
+    hi = next((y for y in range(pic.h) if (y + 0.5) / pic.h >= y1), pic.h)
+    return lo, hi
+
+
+def lit_in(pic, box):
     """Lit pixels whose centres lie in the box, as the desktop tests count them."""
-    x0, y0, x1, y1 = box
-    n = 0
-    for y in range(pic.h):
-        if not y0 <= (y + 0.5) / pic.h < y1:
-            continue
-        row = pic.px[y * pic.w:(y + 1) * pic.w]
-        n += sum(1 for x, p in enumerate(row) if x0 <= (x + 0.5) / pic.w < x1 and test(p))
-    return n
+    mask = pic.lit_mask()
+    (c0, c1), (r0, r1) = _columns(pic, box[0], box[2]), _rows(pic, box[1], box[3])
+    return sum(mask[y * pic.w + c0:y * pic.w + c1].count(1) for y in range(r0, r1))
 
 
-def lit_outside(pic, boxes, test=shown):
+def lit_outside(pic, boxes):
     """Lit pixels outside all the boxes."""
-    def covered(x, y):
-        fx, fy = (x + 0.5) / pic.w, (y + 0.5) / pic.h
-        return any(b[0] <= fx < b[2] and b[1] <= fy < b[3] for b in boxes)
-    return sum(1 for y in range(pic.h) for x in range(pic.w)
-               if test(pic.pixel(x, y)) and not covered(x, y))
+    mask = bytearray(pic.lit_mask())
+    for box in boxes:
+        (c0, c1), (r0, r1) = _columns(pic, box[0], box[2]), _rows(pic, box[1], box[3])
+        for y in range(r0, r1):
+            mask[y * pic.w + c0:y * pic.w + c1] = bytes(c1 - c0)
+    return mask.count(1)
+
+
+def lit_count(pic):
+    return pic.lit_mask().count(1)
 
 
 def is_title(pic):
@@ -140,12 +160,24 @@ def differences(a, b, slack=0):
     """How many pixels differ by more than slack in any channel."""
     if (a.w, a.h) != (b.w, b.h):
         raise ValueError(f"sizes differ: {a.w}x{a.h} and {b.w}x{b.h}")
-    n = 0
-    for p, q in zip(a.px, b.px):
-        if p != q and (abs(p[0] - q[0]) > slack or abs(p[1] - q[1]) > slack or abs(p[2] - q[2]) > slack):
-            n += 1
+    n, row = 0, 3 * a.w
+    for y in range(a.h):
+        p, q = a.rgb[y * row:(y + 1) * row], b.rgb[y * row:(y + 1) * row]
+        if p == q:
+            continue
+        for i in range(0, row, 3):
+            if (abs(p[i] - q[i]) > slack or abs(p[i + 1] - q[i + 1]) > slack
+                    or abs(p[i + 2] - q[i + 2]) > slack):
+                n += 1
     return n
 
 
-def lit_count(pic):
-    return sum(1 for p in pic.px if shown(p))
+def red_in(pic, box):
+    """Pixels in the box of the ship's and the shots' red, as the desktop tests see it."""
+    (c0, c1), (r0, r1) = _columns(pic, box[0], box[2]), _rows(pic, box[1], box[3])
+    n = 0
+    for y in range(r0, r1):
+        for x in range(c0, c1):
+            r, g, b = pic.pixel(x, y)
+            n += r > 150 and g < 60 and b < 60
+    return n
