@@ -301,14 +301,50 @@ class Browser:
         return wait_until(lambda: self.evaluate(expression), timeout, what or expression)
 
     def key(self, key, code, keycode, kind="tap"):
-        """A key press (keyDown), release (keyUp) or both ("tap") through the input pipeline."""
-        kinds = {"tap": ("keyDown", "keyUp"), "down": ("keyDown",), "up": ("keyUp",)}[kind]
+        """A key press ("down"), release ("up") or both ("tap") through the browser's input
+        pipeline. "quick" sends press and release together, without waiting for the press to
+        be taken first, so that both come in before the page's next frame."""
+        kinds = {"tap": ("keyDown", "keyUp"), "quick": ("keyDown", "keyUp"), "down": ("keyDown",),
+                 "up": ("keyUp",)}[kind]
+        messages = []
         for t in kinds:
             params = {"type": t, "key": key, "code": code, "windowsVirtualKeyCode": keycode,
                       "nativeVirtualKeyCode": keycode}
             if t == "keyDown" and len(key) == 1:
                 params["text"] = key
-            self.send("Input.dispatchKeyEvent", params)
+            messages.append(("Input.dispatchKeyEvent", params))
+        if kind == "quick":
+            self.send_together(messages)
+        else:
+            for m in messages:
+                self.send(*m)
+
+    def send_together(self, messages, timeout=60):
+        """Sends several page commands in one write, then waits for all their replies."""
+        with self._lock:
+            ids = list(range(self._next_id + 1, self._next_id + 1 + len(messages)))
+            self._next_id += len(messages)
+        data = b"".join(json.dumps({"id": i, "method": m, "params": p, "sessionId": self.session}).encode() + b"\0"
+                        for i, (m, p) in zip(ids, messages))
+        self._to_browser.write(data)
+        deadline = time.monotonic() + timeout
+        with self._lock:
+            while not all(i in self._replies for i in ids):
+                left = deadline - time.monotonic()
+                if left <= 0 or self._closed:
+                    raise TimeoutError(f"waited {timeout:.0f} s for the replies to {[m for m, _ in messages]}")
+                self._lock.wait(left)
+            for i in ids:
+                reply = self._replies.pop(i)
+                if "error" in reply:
+                    raise BrowserError(f"{reply['error'].get('message')}")
+
+    def screenshot_of(self, selector):
+        """The element's box on the page as PNG bytes, at one pixel per device pixel."""
+        rect = self.evaluate("(() => { const r = document.querySelector(%s).getBoundingClientRect();"
+                             " return [r.x, r.y, r.width, r.height]; })()" % json.dumps(selector))
+        clip = {"x": rect[0], "y": rect[1], "width": rect[2], "height": rect[3], "scale": 1}
+        return base64.b64decode(self.send("Page.captureScreenshot", {"format": "png", "clip": clip})["data"])
 
     def screenshot(self):
         """The page as PNG bytes."""

@@ -181,3 +181,15 @@ def red_in(pic, box):
             r, g, b = pic.pixel(x, y)
             n += r > 150 and g < 60 and b < 60
     return n
+
+
+def differing_share(a, b, slack):
+    """The share of the pixels that differ by more than slack in any channel."""
+    return differences(a, b, slack) / (a.w * a.h)
+
+
+def region(pic, box):
+    """The bytes of the pixels in the box, row by row: to tell whether a part of the picture
+    changed."""
+    (c0, c1), (r0, r1) = _columns(pic, box[0], box[2]), _rows(pic, box[1], box[3])
+    return b"".join(pic.rgb[3 * (y * pic.w + c0):3 * (y * pic.w + c1)] for y in range(r0, r1))

@@ -21,7 +21,7 @@ def compare(test, name, web, desktop):
     """Fails unless the two pictures agree within the tolerance; returns the differing share."""
     test.assertEqual((web.w, web.h), (desktop.w, desktop.h), f"{name}: sizes differ")
     test.assertGreater(pictures.lit_count(desktop), 100, f"{name}: the desktop picture is empty")
-    share = pictures.differences(web, desktop, CHANNEL_SLACK) / len(web.px)
+    share = pictures.differing_share(web, desktop, CHANNEL_SLACK)
     print(f"  {name}: {100 * share:.3f}% of pixels differ by more than {CHANNEL_SLACK}")
     test.assertLessEqual(share, MOST_DIFFERING, f"{name}: {100 * share:.3f}% of pixels differ")
     return share
