@@ -62,11 +62,16 @@ _BEFORE_MAIN = r"""
   function adopt(m) {
     if (!m || typeof m !== "object" || seen.has(m)) return;
     seen.add(m);
-    let theirs = m.onRuntimeInitialized;
+    let theirs = m.onRuntimeInitialized, ran = false;
+    // One function, whoever reads it: the program copies Module's fields away and back.
+    const ours = function () {
+      if (!ran) { ran = true; for (const h of hooks) h(m); }
+      if (theirs) return theirs.apply(this, arguments);
+    };
     Object.defineProperty(m, "onRuntimeInitialized", {
       configurable: true, enumerable: true,
-      get() { return function () { for (const h of hooks) h(m); if (theirs) return theirs.apply(this, arguments); }; },
-      set(f) { theirs = f; },
+      get() { return ours; },
+      set(f) { if (f !== ours) theirs = f; },
     });
   }
   Object.defineProperty(window, "Module", {
@@ -82,7 +87,9 @@ class GamePage:
     """The page folder served from a scratch folder and opened in one browser; a context
     manager that ends both, and removes the scratch folder."""
 
-    def __init__(self, width=1024, height=768, scale=1):
+    # The page puts the key line under the picture: a window this size gives a 1024 by 768
+    # picture, the desktop build's.
+    def __init__(self, width=1024, height=808, scale=1):
         self.width, self.height, self.scale = width, height, scale
         self.scratch = None
         self.server = None

@@ -103,8 +103,8 @@ class WithoutAssets(unittest.TestCase):
                     if line.startswith("** qeSndNew() ") or line.startswith("** qeImgNew() ")]
             self.assertEqual(said, expected, page.console_text())
             # Not a failure of the page: nothing in its error line.
-            self.assertIn(page.browser.evaluate("document.querySelector('#error').textContent.trim()"),
-                          ("",), "the page shows an error")
+            self.assertEqual(page.browser.evaluate("document.querySelector('#error').textContent"), "",
+                             "the page shows an error")
             play = pictures.read_png(page.read_file("/tmp/play.png"))
             self.assertTrue(pictures.is_play(play), "no play with plain quads at frame 20")
 
