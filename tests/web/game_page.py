@@ -11,6 +11,7 @@ import subprocess
 import tempfile
 import unittest
 
+import pictures
 from browser import Browser, StaticServer, copy_page, wait_until, SERVED_NAME
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -165,6 +166,25 @@ class GamePage:
             " return btoa(s); })()" % json.dumps(path))
         return base64.b64decode(data)
 
+    def read_picture(self, path):
+        """A PNG file of the program's file system, decoded by the browser (far quicker than
+        in Python): a Picture."""
+        got = self.browser.evaluate(
+            "(async () => { const d = Module.FS.readFile(%s);"
+            " const bmp = await createImageBitmap(new Blob([d], {type: 'image/png'}),"
+            "   {premultiplyAlpha: 'none', colorSpaceConversion: 'none'});"
+            " const c = new OffscreenCanvas(bmp.width, bmp.height), g = c.getContext('2d');"
+            " g.drawImage(bmp, 0, 0); const px = g.getImageData(0, 0, bmp.width, bmp.height).data;"
+            " let s = ''; for (let i = 0; i < px.length; i += 32768)"
+            "   s += String.fromCharCode.apply(null, px.subarray(i, i + 32768));"
+            " return [bmp.width, bmp.height, btoa(s)]; })()" % json.dumps(path), await_promise=True)
+        w, h, data = got
+        rgba = base64.b64decode(data)
+        rgb = bytearray(w * h * 3)
+        for c in range(3):
+            rgb[c::3] = rgba[c::4]
+        return pictures.Picture(w, h, rgb)
+
     def exists(self, path):
         return self.browser.evaluate(f"Module.FS.analyzePath({json.dumps(path)}).exists")
 
@@ -184,6 +204,29 @@ class GamePage:
             "(() => { const p = %s; if (!Module.FS.analyzePath(p).exists) return 0;"
             " const t = Module.FS.readFile(p, {encoding: 'utf8'});"
             " return (t.match(/ step /g) || []).length; })()" % json.dumps(path))
+
+
+def run_desktop_beside(env, timeout=300):
+    """run_desktop in a thread of its own, so that it runs while the browser does; join() it
+    (which raises what the run raised)."""
+    import threading
+
+    class Run(threading.Thread):
+        def run(self):
+            self.error = None
+            try:
+                run_desktop(env, timeout)
+            except BaseException as e:
+                self.error = e
+
+        def join(self):
+            super().join()
+            if self.error:
+                raise self.error
+
+    r = Run(daemon=True)
+    r.start()
+    return r
 
 
 def run_desktop(env, timeout=300, cwd=None):
