@@ -63,6 +63,11 @@ _BEFORE_MAIN = r"""
   function adopt(m) {
     if (!m || typeof m !== "object" || seen.has(m)) return;
     seen.add(m);
+    // A test that lays the page out first holds the start until it is done.
+    if (window.testHoldStart) {
+      m.preRun = [].concat(m.preRun || [], () => m.addRunDependency("test-layout"));
+      window.testReleaseStart = () => m.removeRunDependency("test-layout");
+    }
     let theirs = m.onRuntimeInitialized, ran = false;
     // One function, whoever reads it: the program copies Module's fields away and back.
     const ours = function () {
@@ -88,8 +93,6 @@ class GamePage:
     """The page folder served from a scratch folder and opened in one browser; a context
     manager that ends both, and removes the scratch folder."""
 
-    # The page puts the key line under the picture: a window this size gives a 1024 by 768
-    # picture, the desktop build's.
     def __init__(self, width=1024, height=808, scale=1):
         self.width, self.height, self.scale = width, height, scale
         self.scratch = None
@@ -117,19 +120,44 @@ class GamePage:
         if self.scratch:
             self.scratch.cleanup()
 
-    def open(self, settings=None, files=None, remove=(), before_main=""):
+    def metrics(self, width, height):
+        self.width, self.height = width, height
+        self.browser.send("Emulation.setDeviceMetricsOverride",
+                          {"width": width, "height": height, "deviceScaleFactor": self.scale,
+                           "mobile": False})
+
+    def open(self, settings=None, files=None, remove=(), before_main="", canvas=None):
         """Loads the page with settings; files {path: text} are written and the paths in remove
-        deleted in the program's file system just before main."""
+        deleted in the program's file system just before main. With canvas (w, h), the window
+        is first sized so that the picture is that many pixels, the program held until then."""
         b = self.browser
-        b.send("Emulation.setDeviceMetricsOverride",
-               {"width": self.width, "height": self.height, "deviceScaleFactor": self.scale,
-                "mobile": False})
+        self.metrics(self.width, self.height)
+        if canvas:
+            b.before_load("window.testHoldStart = true;")
         hook = "".join(f"m.FS.writeFile({json.dumps(p)}, {json.dumps(t)});" for p, t in (files or {}).items())
         hook += "".join(f"m.FS.unlink({json.dumps(p)});" for p in remove)
         hook += before_main
         b.before_load(f"window.stoneDriftSettings = {json.dumps(settings or {})};\n" + _BEFORE_MAIN +
                       f"window.testBeforeMain.push(m => {{ {hook} }});")
         b.navigate(self.server.url(SERVED_NAME + "/index.html"))
+        if canvas:
+            self._fit_canvas(canvas)
+            b.evaluate("testReleaseStart()")
+
+    def _fit_canvas(self, want):
+        """Grows or shrinks the window by what the picture lacks until the picture is the size
+        wanted: the page's own lines around it take room that depends on the width."""
+        size = "(() => { const r = document.querySelector('#canvas').getBoundingClientRect();" \
+               " return [Math.round(r.width * devicePixelRatio), Math.round(r.height * devicePixelRatio)]; })()"
+        for _ in range(6):
+            got = self.browser.evaluate(size)
+            if got == list(want):
+                return
+            self.metrics(self.width + (want[0] - got[0]) // self.scale,
+                         self.height + (want[1] - got[1]) // self.scale)
+            wait_until(lambda: self.browser.evaluate(size) != got, 10, "the page to lay itself out again")
+        raise AssertionError(f"the picture is {self.browser.evaluate(size)}, not {list(want)}, "
+                             f"in a window of {self.width} by {self.height}")
 
     def state(self):
         return self.browser.evaluate("window.stoneDrift ? JSON.stringify(window.stoneDrift) : 'null'")

@@ -11,6 +11,9 @@ _CANVAS = """(() => { const c = document.querySelector('#canvas'), r = c.getBoun
                          window: [innerWidth, innerHeight], ratio: devicePixelRatio}); })()"""
 
 
+_FRAMES = "new Promise(done => { let n = 10; (function f() { if (--n) requestAnimationFrame(f); else done(); })(); })"
+
+
 class Size(unittest.TestCase):
     def canvas(self, page):
         return json.loads(page.browser.evaluate(_CANVAS))
@@ -18,7 +21,12 @@ class Size(unittest.TestCase):
     def settle(self, page, window, ratio):
         """Waits for the canvas to have taken the window's size; its measures."""
         def taken():
+            before = self.canvas(page)
+            # Settled: the same after ten of the browser's frames.
+            page.browser.evaluate(_FRAMES, await_promise=True)
             c = self.canvas(page)
+            if c != before:
+                return None
             w, h = c["css"]
             right = (c["window"] == list(window) and c["ratio"] == ratio and
                      abs(c["buffer"][0] - w * ratio) <= 1 and abs(c["buffer"][1] - h * ratio) <= 1)
@@ -36,8 +44,10 @@ class Size(unittest.TestCase):
             b.send("Emulation.clearDeviceMetricsOverride")
             window = b.send("Browser.getWindowForTarget", {"targetId": b.target}, browser=True)["windowId"]
             sizes = []
-            # The window itself resized, wide and then tall; then a screen of twice the density.
-            for bounds in ({"width": 1200, "height": 700}, {"width": 700, "height": 900}):
+            # The window itself resized: larger both ways, then narrower; then a screen of twice
+            # the density.
+            for bounds in ({"width": 900, "height": 700}, {"width": 1300, "height": 1000},
+                           {"width": 700, "height": 1000}):
                 b.send("Browser.setWindowBounds", {"windowId": window, "bounds": bounds}, browser=True)
                 inner = wait_until(lambda: (lambda s: s if s[0] == bounds["width"] else None)(
                     b.evaluate("[innerWidth, innerHeight]")), 60, f"the window to be {bounds}")
@@ -50,10 +60,11 @@ class Size(unittest.TestCase):
                 self.assertAlmostEqual(w / h, 4 / 3, delta=0.01, msg=str(c))
                 self.assertLessEqual(w, c["window"][0], str(c))
                 self.assertLessEqual(h, c["window"][1], str(c))
-            # Wide and short: the height limits it; narrow and tall: the width does.
-            self.assertLess(sizes[1]["css"][0], sizes[0]["css"][0], str(sizes))
-            self.assertGreater(sizes[0]["css"][0], 0.5 * 700 * 4 / 3, str(sizes[0]))
-            self.assertGreater(sizes[1]["css"][0], 0.5 * 700, str(sizes[1]))
+            # It grows with the window and shrinks with it, and takes most of it.
+            self.assertGreater(sizes[1]["css"][0], sizes[0]["css"][0], str(sizes))
+            self.assertLess(sizes[2]["css"][0], sizes[1]["css"][0], str(sizes))
+            for c in sizes:
+                self.assertGreater(max(c["css"][0] / c["window"][0], c["css"][1] / c["window"][1]), 0.7, str(c))
 
 
 # Ways a page is put out of sight and brought back, as the browser tells the page.

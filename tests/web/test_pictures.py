@@ -17,6 +17,10 @@ CHANNEL_SLACK = 40       # levels of 255 a channel may be off and still count as
 MOST_DIFFERING = 0.004   # of the picture's pixels that may differ by more than that
 
 
+# The desktop build's window (qe/src/window.cpp), which the page's picture is made to match.
+DESKTOP_SIZE = (1024, 768)
+
+
 def compare(test, name, web, desktop):
     """Fails unless the two pictures agree within the tolerance; returns the differing share."""
     test.assertEqual((web.w, web.h), (desktop.w, desktop.h), f"{name}: sizes differ")
@@ -43,7 +47,8 @@ def both_builds(test, keys, frames, exit_after):
         page.run_to_end({"QE_FIXED_STEP": STEP, "QE_EXIT_AFTER": str(exit_after),
                          "QE_INPUT": "/tmp/keys.txt",
                          "QE_SNAPSHOT": snapshot_list(frames, lambda n: f"/tmp/{n}.png")},
-                        timeout=120 + exit_after / 5, files={"/tmp/keys.txt": keys.text})
+                        timeout=120 + exit_after / 5, files={"/tmp/keys.txt": keys.text},
+                        canvas=DESKTOP_SIZE)
         web = {n: page.read_picture(f"/tmp/{n}.png") for n in frames}
         # The browser's decoding is the Python reader's, pixel for pixel.
         test.assertEqual(web[frames[0]].rgb, pictures.read_png(page.read_file(f"/tmp/{frames[0]}.png")).rgb)

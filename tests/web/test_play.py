@@ -10,7 +10,7 @@ import game_page
 from game_page import (GamePage, Keys, KEYS, BTN_KEY1, BTN_LEFT, BTN_RIGHT, BTN_SPACE, BTN_UP,
                        STEP, run_desktop, snapshot_list)
 import pictures
-from test_pictures import compare, CHANNEL_SLACK, MOST_DIFFERING
+from test_pictures import compare, CHANNEL_SLACK, DESKTOP_SIZE, MOST_DIFFERING
 
 # The game's asset files in the order it registers them (tests/kit/assets.h).
 SOUNDS = [("hit", "snd/fail.wav"), ("fire", "snd/fire.wav"), ("tune", "snd/Driftmoor6ShortLoop.wav"),
@@ -77,6 +77,7 @@ class RealKeys(unittest.TestCase):
                 start = frames()
                 until(lambda: frames() > start + 15, f"frames with {arrow} held")
                 b.key(*KEYS[arrow], kind="up")
+                until(lambda: f" up {button}\n" in recording(page, rec), f"{arrow}'s release in the recording")
                 if arrow == "ArrowLeft":
                     self.assertNotEqual(pictures.region(canvas(), SHIP), pictures.region(ship_before, SHIP),
                                         "Left did not turn the ship")
@@ -130,7 +131,7 @@ class Replay(unittest.TestCase):
             page.run_to_end({"QE_INPUT": "/tmp/keys.txt", "QE_RECORD": "/tmp/session.txt",
                              "QE_EXIT_AFTER": "140",
                              "QE_SNAPSHOT": snapshot_list(frames, lambda n: f"/tmp/{n}.png")},
-                            timeout=180, files={"/tmp/keys.txt": keys.text})
+                            timeout=180, files={"/tmp/keys.txt": keys.text}, canvas=DESKTOP_SIZE)
             session = recording(page, "/tmp/session.txt")
             web = {n: pictures.read_png(page.read_file(f"/tmp/{n}.png")) for n in frames}
         steps = re.findall(r"^\d+ step (\S+)$", session, re.M)
