@@ -63,6 +63,7 @@ _BEFORE_MAIN = r"""
   function adopt(m) {
     if (!m || typeof m !== "object" || seen.has(m)) return;
     seen.add(m);
+    if (window.testArguments) m.arguments = window.testArguments;
     // A test that lays the page out first holds the start until it is done.
     if (window.testHoldStart) {
       m.preRun = [].concat(m.preRun || [], () => m.addRunDependency("test-layout"));

@@ -81,6 +81,10 @@ _TICKS = """window.testTicks = 0;
   (function tick() { window.testTicks++; requestAnimationFrame(tick); })();"""
 
 
+# The state of SDL's audio context: the game's sound.
+_SOUND = "Module.SDL2.audioContext.state"
+
+
 class Pause(unittest.TestCase):
     def test_a_hidden_page_or_a_window_in_the_background_stops_the_frames_until_it_is_back(self):
         rec = "/tmp/session.txt"
@@ -90,12 +94,14 @@ class Pause(unittest.TestCase):
             page.wait_state("running", 120)
             b = page.browser
             b.evaluate(_TICKS)
+            b.wait_for(f"{_SOUND} === 'running'", 60, "the sound to play")
             for name, away, back in (("hidden", _HIDE, _SHOW), ("in the background", _BLUR, _FOCUS)):
                 with self.subTest(name):
                     start = page.recorded_frames(rec)
                     wait_until(lambda: page.recorded_frames(rec) > start + 5, 60, "the game's frames")
                     b.evaluate(away)
                     page.wait_state("paused", 60, f"a pause when {name}")
+                    b.wait_for(f"{_SOUND} === 'suspended'", 60, f"the sound to stop when {name}")
                     stopped = page.recorded_frames(rec)
                     ticks = b.evaluate("testTicks")
                     b.wait_for(f"testTicks > {ticks + 30}", 60, "thirty of the browser's frames")
@@ -103,6 +109,7 @@ class Pause(unittest.TestCase):
                                      f"the game's frames went on while {name}")
                     b.evaluate(back)
                     page.wait_state("running", 60, f"going on after being {name}")
+                    b.wait_for(f"{_SOUND} === 'running'", 60, f"the sound after being {name}")
                     wait_until(lambda: page.recorded_frames(rec) > stopped + 5, 60,
                                f"the game's frames after being {name}")
 

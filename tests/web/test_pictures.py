@@ -9,12 +9,13 @@ import game_page
 from game_page import GamePage, Keys, BTN_LEFT, BTN_SPACE, BTN_UP, STEP, run_desktop_beside, snapshot_list
 import pictures
 
-# SwiftShader (the browser's) and llvmpipe (the desktop's) place a line's edge pixels and round
-# filtered texels a little differently: a channel off by a few levels, an edge pixel lit on one
-# side and not the other. A rock, shot or digit out of place differs in hundreds of pixels by
-# far more. Measured on these scenes: see the report printed by the test.
-CHANNEL_SLACK = 40       # levels of 255 a channel may be off and still count as the same
-MOST_DIFFERING = 0.004   # of the picture's pixels that may differ by more than that
+# SwiftShader (the browser's) and llvmpipe (the desktop's) round filtered texels and place edge
+# pixels a little differently: about 0.8% of the pixels of one frame differ, nearly all by a few
+# levels; 0.008% at most (some 60 pixels of 786,432) by more than 40 levels. A game that has
+# drifted apart is far more: the same keys at a step a whisker off the recorded one put 0.4% of
+# the pixels beyond 40 levels by frame 140. The limit sits between, six times the worst seen.
+CHANNEL_SLACK = 40        # levels of 255 a channel may be off and still count as the same
+MOST_DIFFERING = 0.0005   # of the picture's pixels that may differ by more than that
 
 
 # The desktop build's window (qe/src/window.cpp), which the page's picture is made to match.

@@ -154,6 +154,7 @@ class Replay(unittest.TestCase):
                      "SDL_AUDIODRIVER": "dummy", "QE_SNAPSHOT": f"140:{d}/even140.png"})
         even = pictures.load(f"{d}/even140.png")
         share = pictures.differing_share(web[140], even, CHANNEL_SLACK)
+        print(f"  an even-step game at frame 140: {100 * share:.3f}% of pixels differ by more than {CHANNEL_SLACK}")
         self.assertGreater(share, MOST_DIFFERING, "an even-step game looks the same as the recorded one")
 
 
