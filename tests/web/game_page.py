@@ -65,9 +65,17 @@ _BEFORE_MAIN = r"""
     seen.add(m);
     if (window.testArguments) m.arguments = window.testArguments;
     // A test that lays the page out first holds the start until it is done.
+    // The release may come before the program's start-up reaches the hold, or after.
     if (window.testHoldStart) {
-      m.preRun = [].concat(m.preRun || [], () => m.addRunDependency("test-layout"));
-      window.testReleaseStart = () => m.removeRunDependency("test-layout");
+      let held = false, released = false;
+      m.preRun = [].concat(m.preRun || [], () => {
+        if (!released) { held = true; m.addRunDependency("test-layout"); }
+      });
+      window.testReleaseStart = () => {
+        if (released) return;
+        released = true;
+        if (held) m.removeRunDependency("test-layout");
+      };
     }
     let theirs = m.onRuntimeInitialized, ran = false;
     // One function, whoever reads it: the program copies Module's fields away and back.
