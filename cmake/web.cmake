@@ -30,8 +30,9 @@ function(web_program target)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME stone-drift SUFFIX .js)
   # The game's main function waits in qeForever while the browser runs the frames
   # (qe/src/platform_web.cpp): only the functions between main and that wait are rewritten for
-  # it, which costs a few hundred bytes where rewriting every function costs two fifths of
-  # the program.
+  # it, about 9 KB, where rewriting every function adds two fifths to the program. (The
+  # optimiser folds those with a single caller into it, and then warns that it found no
+  # function of their name: the list holds them for a build in which it does not.)
   set(waiting "'main','__main_argc_argv','__original_main','qeEntryPoint*','gameMain*','qeForever*','qei::platformForever*'")
   target_link_options(${target} PRIVATE
     -O2
