@@ -5,7 +5,6 @@ import os
 import tempfile
 import unittest
 
-import game_page
 from game_page import GamePage, Keys, BTN_LEFT, BTN_SPACE, BTN_UP, STEP, run_desktop_beside, snapshot_list
 import pictures
 

@@ -1,7 +1,6 @@
 """Playing the web page: real keys through the browser's input, the game without its asset
 files, and a session recorded in the browser played back on the desktop build."""
 
-import os
 import re
 import tempfile
 import unittest
