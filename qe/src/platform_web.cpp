@@ -36,11 +36,11 @@ struct {
   int (*frame)() = nullptr;
   double dueMs = -1.0;     // when the next frame is due; negative: at the next callback
   bool running = false;    // the browser calls the loop
-  bool looped = false;     // the loop ran: the page is told when it starts and how it ends
 } web;
 
-// The main function's wait, and its end: the page's callbacks resume it from outside any
-// compiled code, as the browser's timer hands it over.
+// The main function's wait. The loop starts from a timer once the stack is set aside (Asyncify
+// pauses a loop that is there as it sets it aside), and the wake-up comes from a timer too:
+// the stack is taken up again only from outside compiled code.
 EM_JS(void, webWaitForLoopEnd, (), {
   Asyncify.handleSleep(function(wakeUp) {
     Module.qeLoopEnded = wakeUp;
@@ -48,6 +48,7 @@ EM_JS(void, webWaitForLoopEnd, (), {
   });
 });
 
+// After the last frame: main goes on from qeForever.
 EM_JS(void, webLoopEnded, (), {
   setTimeout(function() {
     var wakeUp = Module.qeLoopEnded;
@@ -116,7 +117,6 @@ void platformWaitUntil(int64_t) {}
 bool platformForever(int (*frame)()) {
   (void)sdlYieldsOff;
   web.frame = frame;
-  web.looped = true;
   webWaitForLoopEnd();
   return true;
 }
