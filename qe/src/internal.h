@@ -186,14 +186,23 @@ int openFileCount();           // files open now, seen by the exit check
 
 bool debuggerAttached();       // a tracer is attached to this process right now
 
-// ---- platform_linux.cpp / platform_windows.cpp: what differs between the systems ----
-// Exactly one of the two is built, for the system the program runs on. Paths and texts are
-// UTF-8 on both; the Windows file calls are the wide-character ones.
+// ---- platform_linux.cpp / platform_windows.cpp / platform_web.cpp: what differs between the
+// systems ----
+// Exactly one is built, for the system the program runs on (the web's is a page, built with
+// Emscripten). Paths and texts are UTF-8 on all; the Windows file calls are the wide-character
+// ones.
 int64_t platformNowNs();                 // monotonic clock, nanoseconds; time.cpp's only clock
 // Sleeps until platformNowNs() reaches deadlineNs, in the system's sleep, never spinning; time.cpp
 // paces the 60 Hz frames with it. Linux: clock_nanosleep to the absolute deadline. Windows: a
 // high-resolution waitable timer (or a 1 ms timer period where that is missing).
 void platformWaitUntil(int64_t deadlineNs);
+// qeForever's loop where the system runs it: false on Linux and Windows, where qeForever loops
+// itself. On the web the browser calls frame() once per frame (its picture shown as it returns)
+// until it returns non-zero, and this returns true after that frame.
+bool platformForever(int (*frame)());
+// What qeEntryPoint returns, given its status: the status itself on Linux and Windows. On the
+// web main's return reaches nobody once the browser has run the loop: the page is told.
+int platformExitStatus(int status);
 bool platformDebuggerAttached();         // a debugger is attached right now (start-up, breaks)
 void platformDebugBreak();               // stops in the attached debugger
 std::string platformWorkingFolder();     // the working folder with its trailing separator

@@ -328,7 +328,17 @@ int qeFrameRun() {
   return exitAfterReached() ? 1 : 0;
 }
 
+namespace {
+// A browser shows the canvas as soon as the frame returns to it: the picture goes at once.
+int browserFrame() {
+  int end = qeFrameRun();
+  presentPrevious();
+  return end;
+}
+}  // namespace
+
 int qeForever() {
+  if (qei::platformForever(browserFrame)) return 0;
   while (qeFrameRun() == 0) qei::timeWaitFrame();
   return 0;
 }
@@ -371,13 +381,13 @@ int qeEntryPoint(int argc, char** argv, QeMainFn gameMain, int flags) {
   (void)flags;  // the game's start-up flags ask for what this engine always provides
   QeOptions options;
   int rc = qeStartup(options, argc, argv);
-  if (rc == -2) return 2;
-  if (rc < 0) return 1;
+  if (rc == -2) return qei::platformExitStatus(2);
+  if (rc < 0) return qei::platformExitStatus(1);
   int result = gameMain ? gameMain(argc, argv) : 0;
   bool settingFailed = loop.settingFailed;
   qeShutdown();
-  if (result < 0) return result;
-  return settingFailed ? 2 : 0;
+  if (result < 0) return qei::platformExitStatus(result);
+  return qei::platformExitStatus(settingFailed ? 2 : 0);
 }
 
 // A start-up error is shown to the player when nothing else would show it; start-up ends when

@@ -36,6 +36,10 @@ void platformWaitUntil(int64_t deadlineNs) {
   }
 }
 
+// qeForever runs the loop itself, and main's return is the program's status.
+bool platformForever(int (*)()) { return false; }
+int platformExitStatus(int status) { return status; }
+
 // The kernel names the tracing process, if any, in the process's status file.
 bool platformDebuggerAttached() {
   FILE* f = std::fopen("/proc/self/status", "r");

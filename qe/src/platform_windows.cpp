@@ -104,6 +104,10 @@ void platformWaitUntil(int64_t deadlineNs) {
   }
 }
 
+// qeForever runs the loop itself, and main's return is the program's status.
+bool platformForever(int (*)()) { return false; }
+int platformExitStatus(int status) { return status; }
+
 bool platformDebuggerAttached() { return IsDebuggerPresent() != FALSE; }
 
 void platformDebugBreak() { DebugBreak(); }

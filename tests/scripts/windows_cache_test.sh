@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The Windows build's cache (scripts/windows-cache.sh), in a cache folder of its own:
+# The Windows build's cache (scripts/sdl-deps.sh), in a cache folder of its own:
 # - a library's key changes with its version, each option, the cross tools and what it was
 #   built on, and only with them;
 # - only a whole entry is used: one cut off before its checksums, or with a file changed since,
@@ -12,7 +12,7 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 export XDG_CACHE_HOME=$dir/xdg
 unset STONE_DRIFT_NO_CACHE
-source scripts/windows-cache.sh
+source scripts/sdl-deps.sh
 failed=0
 check() {
   if ! eval "$2"; then

@@ -1,0 +1,167 @@
+// What the engine needs from a web page (built with Emscripten): the clock, the frame loop that
+// the browser drives, files in the page's in-memory file system, and the way out. The contract
+// is in internal.h; the page that hosts the program is dist/web/index.html.
+//
+// The browser owns the frame: a program that loops never lets the page draw. So the engine's
+// loop is handed to the browser (emscripten_set_main_loop, called at the display's rate), and
+// the game's main function waits in qeForever meanwhile, its stack set aside (Asyncify, for
+// the few functions between main and here only: the link lists them). When the loop ends, the
+// main function goes on from qeForever as on the desktop: it frees the game and checks for a
+// clean exit, and the engine shuts down.
+#include <emscripten.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <SDL.h>
+
+#include "internal.h"
+
+namespace {
+
+// SDL yields to the browser in every swap and delay when the program is built with Asyncify;
+// here only the main function waits that way, and the frames must not.
+const bool sdlYieldsOff = SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0") == SDL_TRUE;
+
+// The game adds some motion once per frame, so it runs 60 frames a second on any display:
+// on a faster one some of the browser's frames are let pass. The tolerance lets a 60 Hz
+// display's uneven callbacks all count.
+constexpr double kPeriodMs = 1000.0 / 60.0;
+constexpr double kEarlyMs = kPeriodMs / 4.0;
+
+struct {
+  int (*frame)() = nullptr;
+  double dueMs = -1.0;     // when the next frame is due; negative: at the next callback
+  bool running = false;    // the browser calls the loop
+} web;
+
+// The main function's wait. The loop starts from a timer once the stack is set aside (Asyncify
+// pauses a loop that is there as it sets it aside), and the wake-up comes from a timer too:
+// the stack is taken up again only from outside compiled code.
+EM_JS(void, webWaitForLoopEnd, (), {
+  Asyncify.handleSleep(function(wakeUp) {
+    Module.qeLoopEnded = wakeUp;
+    setTimeout(function() { _qeWebLoopBegin(); }, 0);
+  });
+});
+
+// After the last frame: main goes on from qeForever.
+EM_JS(void, webLoopEnded, (), {
+  setTimeout(function() {
+    var wakeUp = Module.qeLoopEnded;
+    Module.qeLoopEnded = null;
+    try {
+      if (wakeUp) wakeUp();
+    } catch (e) {
+      // The program's exit leaves through here; anything else is a fault for the page.
+      if (!(e && e.name == "ExitStatus")) throw e;
+    }
+  }, 0);
+});
+
+EM_JS(void, webLoopStarted, (), {
+  if (Module.onLoopStart) Module.onLoopStart();
+});
+
+void browserFrame() {
+  if (!web.running) return;
+  double now = emscripten_get_now();
+  if (!qei::timeFixed()) {
+    if (web.dueMs >= 0.0 && now < web.dueMs - kEarlyMs) return;
+    // A frame late by more than a period (a stall) starts the cadence afresh.
+    if (web.dueMs < 0.0 || now - web.dueMs > kPeriodMs) web.dueMs = now;
+    web.dueMs += kPeriodMs;
+  }
+  if (web.frame() == 0) return;
+  web.running = false;
+  emscripten_cancel_main_loop();
+  webLoopEnded();
+}
+
+}  // namespace
+
+// The page starts the loop once the main function waits, and pauses and resumes it (a hidden
+// tab, a window without the keyboard): time stands still meanwhile, as in a paused window.
+extern "C" EMSCRIPTEN_KEEPALIVE void qeWebLoopBegin() {
+  web.running = true;
+  web.dueMs = -1.0;
+  emscripten_set_main_loop(browserFrame, 0, 0);
+  webLoopStarted();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void qeWebPause(int paused) {
+  if (!web.running) return;
+  if (paused) {
+    emscripten_pause_main_loop();
+  } else {
+    qei::timeResume();
+    web.dueMs = -1.0;
+    emscripten_resume_main_loop();
+  }
+}
+
+namespace qei {
+
+int64_t platformNowNs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Nothing waits on a page: the browser paces the frames (browserFrame).
+void platformWaitUntil(int64_t) {}
+
+bool platformForever(int (*frame)()) {
+  (void)sdlYieldsOff;
+  web.frame = frame;
+  webWaitForLoopEnd();
+  return true;
+}
+
+int platformExitStatus(int status) {
+  // Once the browser has run the loop, main's return reaches nobody: the page hears of the
+  // end from here (Module.onExit), at start-up as later.
+  emscripten_force_exit(status);
+  return status;
+}
+
+bool platformDebuggerAttached() { return false; }
+void platformDebugBreak() {}
+
+std::string platformWorkingFolder() {
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd)) return std::string();
+  std::string folder(cwd);
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+bool platformAbsolutePath(const char* path) { return path && path[0] == '/'; }
+
+bool platformFileExists(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0;
+}
+
+FILE* platformFileOpen(const char* path, const char* mode) { return std::fopen(path, mode); }
+
+// The page copies its settings into the environment before the program starts.
+const char* platformEnv(const char* name) { return std::getenv(name); }
+
+// WebAssembly's memory is writable throughout: no mesh is known to be constant, and each is
+// drawn and tested the plain way, with the same results.
+bool platformReadOnly(const void*, size_t) { return false; }
+
+// The page shows start-up's one-line errors itself: it reads the program's standard error and
+// hears of the exit (dist/web/index.html).
+void platformStartupBegin() {}
+void platformStartupEnd(bool) {}
+
+// The page's own icon is its business.
+bool platformProgramIcon(SDL_Window*) { return false; }
+void platformWindowClass(SDL_Window*, const char*) {}
+
+}  // namespace qei

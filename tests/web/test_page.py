@@ -1,0 +1,118 @@
+"""The page around the game: its picture follows the window at 4:3 in the screen's own pixels,
+and it pauses while the page is hidden or the window is in the background."""
+
+import json
+import unittest
+
+from game_page import GamePage, wait_until
+
+_CANVAS = """(() => { const c = document.querySelector('#canvas'), r = c.getBoundingClientRect();
+  return JSON.stringify({css: [r.width, r.height], buffer: [c.width, c.height],
+                         window: [innerWidth, innerHeight], ratio: devicePixelRatio}); })()"""
+
+
+_FRAMES = "new Promise(done => { let n = 10; (function f() { if (--n) requestAnimationFrame(f); else done(); })(); })"
+
+
+class Size(unittest.TestCase):
+    def canvas(self, page):
+        return json.loads(page.browser.evaluate(_CANVAS))
+
+    def settle(self, page, window, ratio):
+        """Waits for the canvas to have taken the window's size; its measures."""
+        def taken():
+            before = self.canvas(page)
+            # Settled: the same after ten of the browser's frames.
+            page.browser.evaluate(_FRAMES, await_promise=True)
+            c = self.canvas(page)
+            if c != before:
+                return None
+            w, h = c["css"]
+            right = (c["window"] == list(window) and c["ratio"] == ratio and
+                     abs(c["buffer"][0] - w * ratio) <= 1 and abs(c["buffer"][1] - h * ratio) <= 1)
+            return c if right else None
+        try:
+            return wait_until(taken, 60, f"the canvas to follow a window of {window} at ratio {ratio}")
+        except TimeoutError as e:
+            raise AssertionError(f"{e}: {self.canvas(page)}") from None
+
+    def test_the_picture_follows_the_window_at_four_by_three_in_device_pixels(self):
+        with GamePage(1024, 768) as page:
+            page.open()
+            page.wait_state("running", 120)
+            b = page.browser
+            b.send("Emulation.clearDeviceMetricsOverride")
+            window = b.send("Browser.getWindowForTarget", {"targetId": b.target}, browser=True)["windowId"]
+            sizes = []
+            # The window itself resized: larger both ways, then narrower; then a screen of twice
+            # the density.
+            for bounds in ({"width": 900, "height": 700}, {"width": 1300, "height": 1000},
+                           {"width": 700, "height": 1000}):
+                b.send("Browser.setWindowBounds", {"windowId": window, "bounds": bounds}, browser=True)
+                inner = wait_until(lambda: (lambda s: s if s[0] == bounds["width"] else None)(
+                    b.evaluate("[innerWidth, innerHeight]")), 60, f"the window to be {bounds}")
+                sizes.append(self.settle(page, inner, 1))
+            b.send("Emulation.setDeviceMetricsOverride",
+                   {"width": 800, "height": 600, "deviceScaleFactor": 2, "mobile": False})
+            sizes.append(self.settle(page, (800, 600), 2))
+            for c in sizes:
+                w, h = c["css"]
+                self.assertAlmostEqual(w / h, 4 / 3, delta=0.01, msg=str(c))
+                self.assertLessEqual(w, c["window"][0], str(c))
+                self.assertLessEqual(h, c["window"][1], str(c))
+            # It grows with the window and shrinks with it, and takes most of it.
+            self.assertGreater(sizes[1]["css"][0], sizes[0]["css"][0], str(sizes))
+            self.assertLess(sizes[2]["css"][0], sizes[1]["css"][0], str(sizes))
+            for c in sizes:
+                self.assertGreater(max(c["css"][0] / c["window"][0], c["css"][1] / c["window"][1]), 0.7, str(c))
+
+
+# Ways a page is put out of sight and brought back, as the browser tells the page.
+_HIDE = """Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => 'hidden'});
+  Object.defineProperty(document, 'hidden', {configurable: true, get: () => true});
+  document.dispatchEvent(new Event('visibilitychange'));"""
+_SHOW = """delete document.visibilityState; delete document.hidden;
+  document.dispatchEvent(new Event('visibilitychange'));"""
+_BLUR = "window.dispatchEvent(new FocusEvent('blur'));"
+_FOCUS = "window.dispatchEvent(new FocusEvent('focus'));"
+
+# Counts the browser's own frames, which go on while the game's stop.
+_TICKS = """window.testTicks = 0;
+  (function tick() { window.testTicks++; requestAnimationFrame(tick); })();"""
+
+
+# The state of SDL's audio context: the game's sound.
+_SOUND = "Module.SDL2.audioContext.state"
+
+
+class Pause(unittest.TestCase):
+    def test_a_hidden_page_or_a_window_in_the_background_stops_the_frames_until_it_is_back(self):
+        rec = "/tmp/session.txt"
+        # In real time: scripted runs never pause.
+        with GamePage(640, 480) as page:
+            page.open({"QE_RECORD": rec})
+            page.wait_state("running", 120)
+            b = page.browser
+            b.evaluate(_TICKS)
+            b.wait_for(f"{_SOUND} === 'running'", 60, "the sound to play")
+            for name, away, back in (("hidden", _HIDE, _SHOW), ("in the background", _BLUR, _FOCUS)):
+                with self.subTest(name):
+                    start = page.recorded_frames(rec)
+                    wait_until(lambda: page.recorded_frames(rec) > start + 5, 60, "the game's frames")
+                    b.evaluate(away)
+                    page.wait_state("paused", 60, f"a pause when {name}")
+                    b.wait_for(f"{_SOUND} === 'suspended'", 60, f"the sound to stop when {name}")
+                    stopped = page.recorded_frames(rec)
+                    ticks = b.evaluate("testTicks")
+                    b.wait_for(f"testTicks > {ticks + 30}", 60, "thirty of the browser's frames")
+                    self.assertEqual(page.recorded_frames(rec), stopped,
+                                     f"the game's frames went on while {name}")
+                    b.evaluate(back)
+                    page.wait_state("running", 60, f"going on after being {name}")
+                    b.wait_for(f"{_SOUND} === 'running'", 60, f"the sound after being {name}")
+                    wait_until(lambda: page.recorded_frames(rec) > stopped + 5, 60,
+                               f"the game's frames after being {name}")
+
+
+if __name__ == "__main__":
+    unittest.main()
