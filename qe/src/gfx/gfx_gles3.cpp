@@ -1,7 +1,7 @@
 // The drawing room on OpenGL ES 3.0 (WebGL 2's GL): the fixed-function state is a record kept
 // here, vertices are transformed to clip space as they come and batched, and the batch is drawn
-// by one shader pair whenever the state it was gathered in changes, and before the picture is
-// shown or read. Only buffer objects and glBufferData, so that it builds for WebGL 2 as it is.
+// whenever the state it was gathered in changes, and before the picture is shown or read. Only
+// buffer objects and glBufferData, so that it builds for WebGL 2 as it is.
 #include <GLES3/gl3.h>
 #include <SDL.h>
 
