@@ -511,6 +511,17 @@ void fill(float x0, float y0, float x1, float y1, float r, float g, float b, flo
 }
 void redFill() { fill(8.0f, 8.0f, 56.0f, 56.0f, 1.0f, 0.0f, 0.0f); }
 void greenFill() { fill(24.0f, 24.0f, 40.0f, 40.0f, 0.0f, 1.0f, 0.0f); }
+// A fill whose corners differ in alpha alone: on GLES3 it carries its colour per vertex, not
+// once for the draw as a fill of one colour does, and without blending it shows its colour.
+void cornersFill(float x0, float y0, float x1, float y1, float r, float g, float b) {
+  const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+  gfx::begin(gfx::Prim::Quads);
+  for (int i = 0; i < 4; ++i) {
+    gfx::color4f(r, g, b, i % 2 ? 0.5f : 1.0f);
+    gfx::vertex3f(xs[i], ys[i], 0.0f);
+  }
+  gfx::end();
+}
 void redLine() {
   gfx::color3f(1.0f, 0.0f, 0.0f);
   gfx::begin(gfx::Prim::Lines);
@@ -535,6 +546,12 @@ TEST_F(GfxRoom, PrimitivesAreDrawnInOrderAndInTheirOwnState) {
     Rgb firstSeen;
   } cases[] = {
       {"ColourOnly", redFill, [] {}, greenFill, {0, 255, 0}, 10, 10, {255, 0, 0}},
+      {"OneColourThenColourPerCorner", redFill, [] {},
+       [] { cornersFill(24.0f, 24.0f, 40.0f, 40.0f, 0.0f, 1.0f, 0.0f); }, {0, 255, 0}, 10, 10,
+       {255, 0, 0}},
+      {"ColourPerCornerThenOneColour",
+       [] { cornersFill(8.0f, 8.0f, 56.0f, 56.0f, 1.0f, 0.0f, 0.0f); }, [] {}, greenFill,
+       {0, 255, 0}, 10, 10, {255, 0, 0}},
       {"ModelViewMoved", redFill, [] { translate(-8.0f, -8.0f, 0.0f); },
        [] { fill(32.0f, 32.0f, 48.0f, 48.0f, 0.0f, 1.0f, 0.0f); }, {0, 255, 0}, 10, 10,
        {255, 0, 0}},

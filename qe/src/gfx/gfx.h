@@ -4,7 +4,7 @@
 //   GL1    desktop OpenGL 1.x, fixed function: each call is the GL call of the same name
 //          (gfx_gl1.cpp), freeglut's wire sphere where an X display lets it start.
 //   GLES3  OpenGL ES 3.0, which is WebGL 2's: the fixed-function state is kept here, vertices
-//          are batched and drawn by one shader pair (gfx_gles3.cpp).
+//          are batched and drawn by a few small shader pairs (gfx_gles3.cpp).
 // Where the backends agree (buffers cleared, textures made, errors), one body serves both
 // (gfx_shared.cpp). The game's own GL 1.x calls reach the GLES3 backend through the subset
 // header gles3/GL/gl.h, which declares exactly what the game calls, so that anything else

@@ -1,7 +1,7 @@
 // The drawing room on OpenGL ES 3.0 (WebGL 2's GL): the fixed-function state is a record kept
 // here, vertices are transformed to clip space as they come and batched, and the batch is drawn
-// by one shader pair whenever the state it was gathered in changes, and before the picture is
-// shown or read. Only buffer objects and glBufferData, so that it builds for WebGL 2 as it is.
+// whenever the state it was gathered in changes, and before the picture is shown or read. Only
+// buffer objects and glBufferData, so that it builds for WebGL 2 as it is.
 #include <GLES3/gl3.h>
 #include <SDL.h>
 
@@ -15,6 +15,7 @@ namespace gfx {
 
 namespace {
 
+using gles3::Corner;
 using gles3::Kind;
 using gles3::Vertex;
 
@@ -58,21 +59,27 @@ struct DrawKey {
   bool depthTest, depthMask, blend;
   Depth depth;
   unsigned texture;
+  bool plain;  // positions alone, each run in one colour
   bool operator==(const DrawKey& o) const {
     return std::memcmp(viewport, o.viewport, sizeof viewport) == 0 &&
            depthTest == o.depthTest && depthMask == o.depthMask && blend == o.blend &&
-           depth == o.depth && texture == o.texture;
+           depth == o.depth && texture == o.texture && plain == o.plain;
   }
 };
 
+// Drawn by one call; in a plain batch, in one colour.
 struct Run {
   Kind kind;
+  float color[4];
   int first, count;
 };
 
 struct Room {
   bool started = false;
-  GLuint program = 0, plain = 0, vao = 0, vbo = 0;  // plain: the untextured pair
+  // The shader pairs: textured; shaded, untextured with a colour per vertex; plain, one colour
+  // a draw. Each pair's vertex layout has its vertex array.
+  GLuint textured = 0, shaded = 0, plain = 0, vao = 0, vaoPlain = 0, vbo = 0;
+  GLint plainColorAt = -1;
   State s;
   Stack stacks[3];
   State saved[kStateDepth];
@@ -87,8 +94,10 @@ struct Room {
   Prim prim = Prim::Lines;
   std::vector<Vertex> prims;
 
-  // The batch, drawn in order, one draw call per run of one kind.
+  // The batch, drawn in order, one draw call per run of one kind (and one colour): its
+  // vertices in corners when it is plain, else in batch.
   std::vector<Vertex> batch;
+  std::vector<Corner> corners;
   std::vector<Run> runs;
   DrawKey batchKey{};
   long draws = 0;
@@ -113,6 +122,7 @@ void resetState() {
   room.inside = false;
   room.prims.clear();
   room.batch.clear();
+  room.corners.clear();
   room.runs.clear();
 }
 
@@ -141,7 +151,7 @@ void multCurrent(const Mat4& m) {
   matrixChanged(room.s.mode);
 }
 
-DrawKey drawKey() {
+DrawKey drawKey(bool oneColour) {
   const State& s = room.s;
   DrawKey k{};
   std::memcpy(k.viewport, s.viewport, sizeof k.viewport);
@@ -152,6 +162,7 @@ DrawKey drawKey() {
   k.depth = s.depthTest ? s.depth : Depth::Less;
   k.blend = s.blend && s.blendSourceAlpha;  // blending with one and zero is no blending
   k.texture = s.texture2D ? s.texture : 0;
+  k.plain = oneColour && !k.texture;
   return k;
 }
 
@@ -167,8 +178,8 @@ GLenum glDepth(Depth d) {
 // clear) make GL calls of their own, and a handful of calls per batch costs nothing.
 void drawBatch() {
   const DrawKey& k = room.batchKey;
-  glUseProgram(k.texture ? room.program : room.plain);
-  glBindVertexArray(room.vao);
+  glUseProgram(k.plain ? room.plain : k.texture ? room.textured : room.shaded);
+  glBindVertexArray(k.plain ? room.vaoPlain : room.vao);
   glViewport(k.viewport[0], k.viewport[1], k.viewport[2], k.viewport[3]);
   if (k.depthTest) {
     glEnable(GL_DEPTH_TEST);
@@ -196,11 +207,15 @@ void drawBatch() {
   }
 
   glBindBuffer(GL_ARRAY_BUFFER, room.vbo);
-  // The buffer keeps its size, and each batch goes after the last one; a fresh store only when
-  // the end is reached (so no draw waits for an earlier one's vertices), or a larger one,
-  // doubled, when a batch outgrows it. A fresh store of the largest size on every batch had
-  // the driver clear megabytes for each of the HUD's handful of vertices.
-  GLsizeiptr bytes = static_cast<GLsizeiptr>(room.batch.size() * sizeof(Vertex));
+  // The buffer keeps its size, and each batch goes after the last one (at a whole vertex of its
+  // own layout); a fresh store only when the end is reached (so no draw waits for an earlier
+  // one's vertices), or a larger one, doubled, when a batch outgrows it. A fresh store of the
+  // largest size on every batch had the driver clear megabytes for each of the HUD's handful
+  // of vertices.
+  const GLsizeiptr stride = k.plain ? sizeof(Corner) : sizeof(Vertex);
+  const void* data = k.plain ? static_cast<const void*>(room.corners.data()) : room.batch.data();
+  GLsizeiptr bytes = stride * GLsizeiptr(k.plain ? room.corners.size() : room.batch.size());
+  room.bufferUsed = (room.bufferUsed + stride - 1) / stride * stride;
   if (bytes > room.bufferBytes) {
     GLsizeiptr grown = room.bufferBytes > 0 ? room.bufferBytes : kFirstBufferBytes;
     while (grown < bytes) grown *= 2;
@@ -211,18 +226,20 @@ void drawBatch() {
     glBufferData(GL_ARRAY_BUFFER, room.bufferBytes, nullptr, GL_STREAM_DRAW);
     room.bufferUsed = 0;
   }
-  glBufferSubData(GL_ARRAY_BUFFER, room.bufferUsed, bytes, room.batch.data());
-  const int base = static_cast<int>(room.bufferUsed / static_cast<GLsizeiptr>(sizeof(Vertex)));
+  glBufferSubData(GL_ARRAY_BUFFER, room.bufferUsed, bytes, data);
+  const int base = static_cast<int>(room.bufferUsed / stride);
   room.bufferUsed += bytes;
   for (const Run& r : room.runs) {
+    if (k.plain) glUniform4fv(room.plainColorAt, 1, r.color);
     glDrawArrays(r.kind == Kind::Lines ? GL_LINES : GL_TRIANGLES, base + r.first, r.count);
     ++room.draws;
   }
 }
 
 void flushBatch() {
-  if (room.started && !room.batch.empty()) drawBatch();
+  if (room.started && !room.runs.empty()) drawBatch();
   room.batch.clear();
+  room.corners.clear();
   room.runs.clear();
 }
 
@@ -244,10 +261,14 @@ void vertex(float x, float y, float z) {
   gles3::shade(room.prims.back(), pos);
 }
 
+bool sameColour(const Vertex& a, const Vertex& b) {
+  return std::memcmp(a.color, b.color, sizeof a.color) == 0;
+}
+
 void appendLine(const Vertex& a, const Vertex& b) {
-  Vertex* v = gles3::batchAppend(Kind::Lines, 2);
-  v[0] = a;
-  v[1] = b;
+  gles3::BatchWriter out(Kind::Lines, 2, a, sameColour(a, b));
+  out.put(a);
+  out.put(b);
 }
 
 // The primitive gathered between begin and end, as GL would draw it.
@@ -290,9 +311,10 @@ GLuint compile(GLenum type, const char* source) {
 }
 
 // The shader pairs: positions come in clip space; in the textured pair a texel modulates the
-// colour. Untextured batches (the field's lines, nearly every vertex) are drawn by the plain
-// pair, without the texture coordinate and the texel per pixel (and without a sampler, which
-// WebGL would want a texture behind).
+// colour. Untextured batches are drawn without the texture coordinate and the texel per pixel
+// (and without a sampler, which WebGL would want a texture behind): the shaded pair spreads
+// each vertex's colour, the plain pair (the field's lines, nearly every vertex) takes one
+// colour for the draw.
 constexpr const char* kVertexShader = R"(#version 300 es
 layout(location = 0) in vec4 position;
 layout(location = 1) in vec4 color;
@@ -315,7 +337,7 @@ void main() {
   fragColor = vColor * texture(picture, vTexCoord);
 }
 )";
-constexpr const char* kPlainVertexShader = R"(#version 300 es
+constexpr const char* kShadedVertexShader = R"(#version 300 es
 layout(location = 0) in vec4 position;
 layout(location = 1) in vec4 color;
 out vec4 vColor;
@@ -324,12 +346,26 @@ void main() {
   vColor = color;
 }
 )";
-constexpr const char* kPlainFragmentShader = R"(#version 300 es
+constexpr const char* kShadedFragmentShader = R"(#version 300 es
 precision highp float;
 in vec4 vColor;
 out vec4 fragColor;
 void main() {
   fragColor = vColor;
+}
+)";
+constexpr const char* kPlainVertexShader = R"(#version 300 es
+layout(location = 0) in vec4 position;
+void main() {
+  gl_Position = position;
+}
+)";
+constexpr const char* kPlainFragmentShader = R"(#version 300 es
+precision highp float;
+uniform vec4 color;
+out vec4 fragColor;
+void main() {
+  fragColor = color;
 }
 )";
 
@@ -361,19 +397,26 @@ GLuint linkProgram(const char* vertexSource, const char* fragmentSource) {
 }
 
 bool makePrograms() {
-  room.program = linkProgram(kVertexShader, kFragmentShader);
-  if (!room.program) return false;
-  glUseProgram(room.program);
-  glUniform1i(glGetUniformLocation(room.program, "picture"), 0);
+  room.textured = linkProgram(kVertexShader, kFragmentShader);
+  if (!room.textured) return false;
+  glUseProgram(room.textured);
+  glUniform1i(glGetUniformLocation(room.textured, "picture"), 0);
+  room.shaded = linkProgram(kShadedVertexShader, kShadedFragmentShader);
+  if (!room.shaded) return false;
   room.plain = linkProgram(kPlainVertexShader, kPlainFragmentShader);
+  room.plainColorAt = room.plain ? glGetUniformLocation(room.plain, "color") : -1;
   return room.plain != 0;
 }
 
 void makeBuffers() {
   glGenVertexArrays(1, &room.vao);
+  glGenVertexArrays(1, &room.vaoPlain);
   glGenBuffers(1, &room.vbo);
-  glBindVertexArray(room.vao);
+  glBindVertexArray(room.vaoPlain);
   glBindBuffer(GL_ARRAY_BUFFER, room.vbo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(Corner), nullptr);
+  glBindVertexArray(room.vao);
   const GLsizei stride = sizeof(Vertex);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride,
@@ -388,11 +431,12 @@ void makeBuffers() {
 }
 
 void freeObjects() {
-  if (room.program) glDeleteProgram(room.program);
-  if (room.plain) glDeleteProgram(room.plain);
+  for (GLuint p : {room.textured, room.shaded, room.plain})
+    if (p) glDeleteProgram(p);
   if (room.vbo) glDeleteBuffers(1, &room.vbo);
-  if (room.vao) glDeleteVertexArrays(1, &room.vao);
-  room.program = room.plain = room.vao = room.vbo = 0;
+  for (GLuint a : {room.vao, room.vaoPlain})
+    if (a) glDeleteVertexArrays(1, &a);
+  room.textured = room.shaded = room.plain = room.vao = room.vaoPlain = room.vbo = 0;
   room.bufferBytes = room.bufferUsed = 0;
 }
 
@@ -440,37 +484,45 @@ FaceDraw faceDraw(double area) {
   return (front ? s.front : s.back) == Fill::Line ? FaceDraw::Line : FaceDraw::Fill;
 }
 
-Vertex* batchAppend(Kind kind, int count) {
-  DrawKey k = drawKey();
-  if (!room.batch.empty() && !(k == room.batchKey)) flushBatch();
+BatchWriter::BatchWriter(Kind kind, int count, const Vertex& look, bool oneColour) : look_(look) {
+  DrawKey k = drawKey(oneColour);
+  if (!room.runs.empty() && !(k == room.batchKey)) flushBatch();
   room.batchKey = k;
-  int first = static_cast<int>(room.batch.size());
-  if (room.runs.empty() || room.runs.back().kind != kind) room.runs.push_back({kind, first, 0});
+  // In a shaded batch each vertex has its colour, and only the kind starts a run.
+  if (room.runs.empty() || room.runs.back().kind != kind ||
+      (k.plain && std::memcmp(room.runs.back().color, look.color, sizeof look.color) != 0)) {
+    Run r{kind, {}, static_cast<int>(k.plain ? room.corners.size() : room.batch.size()), 0};
+    std::memcpy(r.color, look.color, sizeof r.color);
+    room.runs.push_back(r);
+  }
   room.runs.back().count += count;
-  room.batch.resize(room.batch.size() + count);
-  return &room.batch[first];
+  if (k.plain) {
+    room.corners.resize(room.corners.size() + count);
+    plain_ = room.corners.data() + room.corners.size() - count;
+  } else {
+    room.batch.resize(room.batch.size() + count);
+    shaded_ = room.batch.data() + room.batch.size() - count;
+  }
 }
 
 void emitPolygon(const Vertex* v, int n) {
   double area = facingArea(n, [v](int i) { return v[i].pos; });
-  switch (faceDraw(area)) {
-    case FaceDraw::Culled: return;
-    case FaceDraw::Fill: {
-      Vertex* out = batchAppend(Kind::Triangles, 3 * (n - 2));
-      for (int i = 1; i + 1 < n; ++i) {
-        *out++ = v[0];
-        *out++ = v[i];
-        *out++ = v[i + 1];
-      }
-      return;
+  FaceDraw drawn = faceDraw(area);
+  if (drawn == FaceDraw::Culled) return;
+  bool oneColour = true;
+  for (int i = 1; i < n && oneColour; ++i) oneColour = sameColour(v[0], v[i]);
+  if (drawn == FaceDraw::Fill) {
+    BatchWriter out(Kind::Triangles, 3 * (n - 2), v[0], oneColour);
+    for (int i = 1; i + 1 < n; ++i) {
+      out.put(v[0]);
+      out.put(v[i]);
+      out.put(v[i + 1]);
     }
-    case FaceDraw::Line: {
-      Vertex* out = batchAppend(Kind::Lines, 2 * n);
-      for (int i = 0; i < n; ++i) {
-        *out++ = v[i];
-        *out++ = v[(i + 1) % n];
-      }
-      return;
+  } else {
+    BatchWriter out(Kind::Lines, 2 * n, v[0], oneColour);
+    for (int i = 0; i < n; ++i) {
+      out.put(v[i]);
+      out.put(v[(i + 1) % n]);
     }
   }
 }
@@ -517,6 +569,7 @@ bool contextStart() {
 
 void contextEnd() {
   room.batch.clear();
+  room.corners.clear();
   room.runs.clear();
   if (room.started) freeObjects();
   room.started = false;

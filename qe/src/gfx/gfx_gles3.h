@@ -3,18 +3,25 @@
 // about meshes without the ES headers.
 #pragma once
 
+#include <cstring>
+
 #include "gfx/gfx.h"
 
 namespace gfx {
 namespace gles3 {
 
-// One vertex of the batch: clip-space position, colour, texture coordinate. Made without
-// zeroing, as the batch grows by thousands at a time and each is written at once.
+// One vertex as the room gathers it: clip-space position, colour, texture coordinate. Made
+// without zeroing, as the batch grows by thousands at a time and each is written at once.
 struct Vertex {
   Vertex() {}
   float pos[4];
   float color[4];
   float uv[2];
+};
+// A vertex of a plain batch: its clip-space position alone.
+struct Corner {
+  Corner() {}
+  float pos[4];
 };
 
 // projection * modelview, column-major; made again only after either changes.
@@ -59,10 +66,39 @@ double facingArea(int n, Pos pos) {
   return a;
 }
 
-// Room for count vertices at the end of the batch, as triangles or as line segments; the batch
-// is drawn first if the state it was gathered in has changed since.
+// Writes count vertices at the end of the batch, as triangles or as line segments; the batch
+// is drawn first if the state it was gathered in has changed since. An untextured primitive of
+// one colour is plain: only its positions go in, its colour once for the run, so the driver has
+// no colour to carry per vertex nor to spread over each pixel (every primitive the game draws
+// is one). Any other is shaded: every attribute of every vertex.
 enum class Kind { Triangles, Lines };
-Vertex* batchAppend(Kind kind, int count);
+class BatchWriter {
+ public:
+  // look: the colour and texture coordinate of the vertices put by position alone. oneColour:
+  // every vertex put has look's colour.
+  BatchWriter(Kind kind, int count, const Vertex& look, bool oneColour);
+  void put(const Vertex& v) {
+    if (plain_) {
+      std::memcpy((plain_++)->pos, v.pos, sizeof v.pos);
+    } else {
+      *shaded_++ = v;
+    }
+  }
+  // A vertex of look's at pos.
+  void put(const float pos[4]) {
+    if (plain_) {
+      std::memcpy((plain_++)->pos, pos, sizeof plain_->pos);
+    } else {
+      *shaded_ = look_;
+      std::memcpy((shaded_++)->pos, pos, sizeof shaded_->pos);
+    }
+  }
+
+ private:
+  const Vertex& look_;
+  Corner* plain_ = nullptr;  // where the next vertex goes: one of the two
+  Vertex* shaded_ = nullptr;
+};
 // A polygon of n corners, culled or drawn as its facing's mode says: a fan or its outline.
 void emitPolygon(const Vertex* v, int n);
 

@@ -144,21 +144,18 @@ void meshDraw(MeshData** data, const float* verts, const int* faces, int faceCou
   Vertex base;
   const float origin[4] = {0.0f, 0.0f, 0.0f, 1.0f};
   gles3::shade(base, origin);  // the colour and texture coordinate every corner has
-  auto put = [&](Vertex* out, int v) {
-    *out = base;
-    std::memcpy(out->pos, &m.clip[4 * v], sizeof out->pos);
-  };
+  auto at = [&](int v) { return &m.clip[4 * v]; };
 
   if (fillCorners > 0) {
-    Vertex* out = gles3::batchAppend(Kind::Triangles, fillCorners);
+    gles3::BatchWriter out(Kind::Triangles, fillCorners, base, true);
     for (int f = 0; f < faceTotal; ++f) {
       if (m.drawn[f] != FaceDraw::Fill) continue;
       const int* idx = &m.corners[m.faceFirst[f]];
       int n = m.faceFirst[f + 1] - m.faceFirst[f];
       for (int i = 1; i + 1 < n; ++i) {
-        put(out++, idx[0]);
-        put(out++, idx[i]);
-        put(out++, idx[i + 1]);
+        out.put(at(idx[0]));
+        out.put(at(idx[i]));
+        out.put(at(idx[i + 1]));
       }
     }
   }
@@ -167,16 +164,16 @@ void meshDraw(MeshData** data, const float* verts, const int* faces, int faceCou
   for (const Edge& e : m.edges)
     lines += m.drawn[e.f0] == FaceDraw::Line || (e.f1 >= 0 && m.drawn[e.f1] == FaceDraw::Line);
   if (lines == 0) return;
-  Vertex* out = gles3::batchAppend(Kind::Lines, 2 * lines);
+  gles3::BatchWriter out(Kind::Lines, 2 * lines, base, true);
   // Walked as the first face in line mode walks it, as GL would draw it first: then every
   // vertex a visible face touches starts a line, as it does in GL's picture.
   for (const Edge& e : m.edges) {
     if (m.drawn[e.f0] == FaceDraw::Line) {
-      put(out++, e.a);
-      put(out++, e.b);
+      out.put(at(e.a));
+      out.put(at(e.b));
     } else if (e.f1 >= 0 && m.drawn[e.f1] == FaceDraw::Line) {
-      put(out++, e.f1Same ? e.a : e.b);
-      put(out++, e.f1Same ? e.b : e.a);
+      out.put(at(e.f1Same ? e.a : e.b));
+      out.put(at(e.f1Same ? e.b : e.a));
     }
   }
 }
