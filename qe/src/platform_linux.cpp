@@ -1,8 +1,8 @@
-// What the engine needs from Linux: clock and frame wait, debugger, folders and files, and the
-// constant-memory test. The contract is in internal.h. (Sanitizer builds keep every library
-// mapped to the end; tests/sanitizer/sanitizer_defaults.cpp does that for the whole process.)
+// What the engine needs from Linux: the frame wait, debugger, and the constant-memory test (the
+// clock, folders and files are platform_posix.cpp's). The contract is in internal.h.
+// (Sanitizer builds keep every library mapped to the end; tests/sanitizer/sanitizer_defaults.cpp
+// does that for the whole process.)
 #include <link.h>
-#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -21,12 +21,6 @@
 #include <dlfcn.h>
 
 namespace qei {
-
-int64_t platformNowNs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
 
 void platformWaitUntil(int64_t deadlineNs) {
   timespec ts;
@@ -57,25 +51,6 @@ bool platformDebuggerAttached() {
 }
 
 void platformDebugBreak() { std::raise(SIGTRAP); }
-
-std::string platformWorkingFolder() {
-  char cwd[4096];
-  if (!getcwd(cwd, sizeof cwd)) return std::string();
-  std::string folder(cwd);
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder;
-}
-
-bool platformAbsolutePath(const char* path) { return path && path[0] == '/'; }
-
-bool platformFileExists(const char* path) {
-  struct stat st;
-  return stat(path, &st) == 0;
-}
-
-FILE* platformFileOpen(const char* path, const char* mode) { return std::fopen(path, mode); }
-
-const char* platformEnv(const char* name) { return std::getenv(name); }
 
 namespace {
 

@@ -1,6 +1,7 @@
-// What the engine needs from a web page (built with Emscripten): the clock, the frame loop that
-// the browser drives, files in the page's in-memory file system, and the way out. The contract
-// is in internal.h; the page that hosts the program is dist/web/index.html.
+// What the engine needs from a web page (built with Emscripten): the frame loop that the browser
+// drives, and the way out; the clock and files (the page's in-memory file system) are
+// platform_posix.cpp's. The contract is in internal.h; the page that hosts the program is
+// dist/web/index.html.
 //
 // The browser owns the frame: a program that loops never lets the page draw. So the engine's
 // loop is handed to the browser (emscripten_set_main_loop, called at the display's rate), and
@@ -9,13 +10,6 @@
 // main function goes on from qeForever as on the desktop: it frees the game and checks for a
 // clean exit, and the engine shuts down.
 #include <emscripten.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <string>
-
 #include <SDL.h>
 
 #include "internal.h"
@@ -105,12 +99,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void qeWebPause(int paused) {
 
 namespace qei {
 
-int64_t platformNowNs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
 // Nothing waits on a page: the browser paces the frames (browserFrame).
 void platformWaitUntil(int64_t) {}
 
@@ -130,26 +118,6 @@ int platformExitStatus(int status) {
 
 bool platformDebuggerAttached() { return false; }
 void platformDebugBreak() {}
-
-std::string platformWorkingFolder() {
-  char cwd[4096];
-  if (!getcwd(cwd, sizeof cwd)) return std::string();
-  std::string folder(cwd);
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder;
-}
-
-bool platformAbsolutePath(const char* path) { return path && path[0] == '/'; }
-
-bool platformFileExists(const char* path) {
-  struct stat st;
-  return stat(path, &st) == 0;
-}
-
-FILE* platformFileOpen(const char* path, const char* mode) { return std::fopen(path, mode); }
-
-// The page copies its settings into the environment before the program starts.
-const char* platformEnv(const char* name) { return std::getenv(name); }
 
 // WebAssembly's memory is writable throughout: no mesh is known to be constant, and each is
 // drawn and tested the plain way, with the same results.
