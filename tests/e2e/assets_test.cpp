@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <optional>
 
 #include "kit/assets.h"
 #include "kit/files.h"
@@ -12,6 +13,7 @@
 #include "kit/pictures.h"
 #include "kit/screen_layout.h"
 #include "kit/wav_tga.h"
+#include "kit/x_windows.h"
 #include "qe.h"
 
 namespace {
@@ -144,6 +146,15 @@ TEST_P(SpoiledAsset, IsNamedAndTheGameRunsOnWithoutCrashOrLeak) {
   Launch l = scripted(frames);
   l.workDir = root + "/bin";  // the assets are found from the working folder first
   l.env["QE_INPUT"] = root + "/keys.txt";
+  // A run to the game-over screen is a long one, and the software renderer's time goes with the
+  // window's pixels: a small screen makes a small window. Only the messages and the run are
+  // checked here, whatever the size.
+  std::optional<PrivateDisplay> display;
+  if (frames > 100) {
+    display.emplace("400x300x24");
+    ASSERT_FALSE(display->name().empty()) << "no display of the test's own (is Xvfb installed?)";
+    l.env["DISPLAY"] = display->name();
+  }
   Result r = run(l);
   EXPECT_EQ(r.status, 0) << describe(r);
   EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;

@@ -17,7 +17,9 @@ using namespace kit::layout;
 using kit::Box;
 using kit::Picture;
 
-constexpr int FRAMES = 4500;  // the scripted game ends near frame 2700
+// The scripted game ends near frame 2700; its game-over screen shows at the Enter of the
+// period after. Two periods more are margin.
+constexpr int FRAMES = 3600;
 constexpr int TITLE_FRAME = 30;
 constexpr int PLAY_FRAME = 120;
 constexpr int PERIOD = 300;      // Enter is tried once in each period of frames
@@ -96,7 +98,7 @@ TEST(ScreensSession, TitleToPlayToGameOverAndBackToTitle) {
   launch.workDir = kit::binaryDir();
   launch.env["QE_INPUT"] = input;
   launch.env["QE_SNAPSHOT"] = snapshots;
-  launch.timeoutSeconds = 500;  // 4500 frames take over a minute under the sanitizers
+  launch.timeoutSeconds = 500;  // the frames take about a minute under the sanitizers
   kit::Result result = kit::run(launch);
   ASSERT_EQ(result.status, 0) << kit::describe(result);
 
