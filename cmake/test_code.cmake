@@ -13,6 +13,9 @@ function(game_test_code target)
     target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # GCC writes a precompiled header anew, byte for byte other, in every build, so the compiler
+  # cache never finds a source compiled on one again: it would only add its own work.
+  set_target_properties(${target} PROPERTIES C_COMPILER_LAUNCHER "" CXX_COMPILER_LAUNCHER "")
   # These share names in their anonymous namespaces with files they would be batched with.
   # Source properties belong to the folder that makes the target, hence set here.
   set(tests ${CMAKE_SOURCE_DIR}/tests)
