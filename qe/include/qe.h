@@ -158,8 +158,9 @@ int qeGLM12f(const float* m);
 
 // ===== Faces and collision ===================================================================
 // A mesh face list holds, for each face in turn, its corner count and then its vertex indices.
-// A mesh in read-only memory (a constant table) is drawn and tested faster; the results are
-// the same as for any other.
+// A mesh whose tables stay the same from call to call (a constant table) is drawn and tested
+// faster; a table its caller changes is drawn and tested as it is at each call, and the results
+// are the same as the plain way's.
 
 // Draws one GL polygon per face in the current polygon mode. In a frame; the game draws every
 // wireframe object with it.

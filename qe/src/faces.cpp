@@ -1,6 +1,7 @@
 // Face drawing and the segment-against-mesh test that callers decide their hits with.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "gfx/gfx.h"
@@ -84,20 +85,44 @@ bool insidePolygon(V3 p, const float* verts, int n, const int* idx, V3 normal) {
 }
 
 // ---- Fast paths ------------------------------------------------------------------------------
-// Callers' meshes are mostly constant tables. A mesh whose vertex table and face list lie in memory
-// the program cannot write gets a cache entry, keyed on the pointers: its bounding sphere, for
-// the collision test's early out and for skipping copies outside the view, and the drawing
-// room's data that draws it in one call (a display list on GL1). Any other data is drawn and tested the plain way every time, so
-// nothing cached can go stale.
+// Callers' meshes are mostly constant tables. Each mesh gets a cache entry, keyed on its
+// pointers and holding a copy of what it was made from: its bounding sphere, for the collision
+// test's early out and for skipping copies outside the view, and the drawing room's data that
+// draws it in one call. Every use compares the tables with that copy first, so a table its
+// caller has changed is drawn and tested as it is now: the entry is made again from it, and a
+// mesh that keeps changing goes the plain way from then on. Nothing cached can go stale.
 
 bool fastPaths = true;
 
-bool readOnlyData(const void* p, size_t bytes) { return qei::platformReadOnly(p, bytes); }
+// How much of a face list a walk reads (the count or index that ended it included), and the
+// largest vertex index of the faces it draws.
+void faceExtent(const int* faces, int faceCount, size_t* ints, int* maxIndex) {
+  const int* p = faces;
+  int top = -1;
+  for (int f = 0; f < faceCount; ++f) {
+    int n = *p++;
+    if (n < 3) break;
+    int i = 0;
+    while (i < n && p[i] >= 0) ++i;
+    if (i < n) {
+      p += i + 1;
+      break;
+    }
+    for (i = 0; i < n; ++i) top = p[i] > top ? p[i] : top;
+    p += n;
+  }
+  *ints = static_cast<size_t>(p - faces);
+  *maxIndex = top;
+}
 
 struct MeshEntry {
   const float* verts;
   const int* faces;
   int faceCount;
+  std::vector<int> faceCopy;     // the face list as the walk read it
+  std::vector<float> vertCopy;   // the vertices its faces use
+  int changes;                   // times the tables were found changed
+  bool plain;                    // changed too often: drawn and tested the plain way
   V3 center;      // bounding sphere of the corners of the readable faces, model space
   double radius;
   double radius2;
@@ -105,44 +130,33 @@ struct MeshEntry {
   bool offCentre;
   gfx::MeshData* data;  // null until first drawn
 };
-// A handful of constant meshes in practice; past the limit the rest go the plain way.
+// A handful of constant meshes in practice; past the limit the rest go the plain way, as does
+// a mesh changed more often than this (made again each time, it would cost more than it saves).
 constexpr int kMaxMeshes = 64;
+constexpr int kMaxChanges = 4;
 MeshEntry meshes[kMaxMeshes];
 int meshCount = 0;
 MeshEntry* lastMesh = nullptr;
 
-// The cache entry of a constant mesh, made on first use; null for data that may change.
-MeshEntry* findOrAddMesh(const float* verts, const int* faces, int faceCount) {
-  for (int i = 0; i < meshCount; ++i) {
-    MeshEntry& m = meshes[i];
-    if (m.verts == verts && m.faces == faces && m.faceCount == faceCount) {
-      lastMesh = &m;
-      return &m;
-    }
-  }
-  if (meshCount >= kMaxMeshes) return nullptr;
-  // The face list is read up to its end or its first unreadable face, as drawing reads it.
-  const int* p = faces;
+// The tables as they are now against the copy: the same bytes, so the same walk.
+bool unchanged(const MeshEntry& m) {
+  return std::memcmp(m.faces, m.faceCopy.data(), sizeof(int) * m.faceCopy.size()) == 0 &&
+         std::memcmp(m.verts, m.vertCopy.data(), sizeof(float) * m.vertCopy.size()) == 0;
+}
+
+// Fills the entry from the tables as they are now.
+void makeEntry(MeshEntry& m) {
+  size_t ints = 0;
   int maxIndex = -1;
-  for (int f = 0; f < faceCount; ++f) {
-    if (!readOnlyData(p, sizeof(int))) return nullptr;
-    int n = *p;
-    if (n < 3) break;
-    if (!readOnlyData(p, sizeof(int) * (static_cast<size_t>(n) + 1))) return nullptr;
-    bool readable = true;
-    for (int i = 1; i <= n; ++i) {
-      if (p[i] < 0) readable = false;
-      if (p[i] > maxIndex) maxIndex = p[i];
-    }
-    if (!readable) break;
-    p += n + 1;
-  }
-  size_t vertBytes = sizeof(float) * 3 * (static_cast<size_t>(maxIndex) + 1);
-  if (maxIndex >= 0 && !readOnlyData(verts, vertBytes)) return nullptr;
-  MeshEntry m = {verts, faces, faceCount, {0, 0, 0}, 0.0, 0.0, 0.0f, false, nullptr};
+  faceExtent(m.faces, m.faceCount, &ints, &maxIndex);
+  m.faceCopy.assign(m.faces, m.faces + ints);
+  m.vertCopy.assign(m.verts, m.verts + 3 * (static_cast<size_t>(maxIndex) + 1));
+  const float* verts = m.verts;
+  m.center = {0, 0, 0};
+  m.radius = 0.0;
   if (maxIndex >= 0) {
-    V3 lo = vert(verts, 0), hi = lo;
-    gfx::forEachFace(faces, faceCount, [&](int, int n, const int* idx) {
+    V3 lo = vert(verts, m.faceCopy[1]), hi = lo;
+    gfx::forEachFace(m.faces, m.faceCount, [&](int, int n, const int* idx) {
       for (int i = 0; i < n; ++i) {
         V3 v = vert(verts, idx[i]);
         lo = {std::fmin(lo.x, v.x), std::fmin(lo.y, v.y), std::fmin(lo.z, v.z)};
@@ -150,7 +164,7 @@ MeshEntry* findOrAddMesh(const float* verts, const int* faces, int faceCount) {
       }
     });
     m.center = {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
-    gfx::forEachFace(faces, faceCount, [&](int, int n, const int* idx) {
+    gfx::forEachFace(m.faces, m.faceCount, [&](int, int n, const int* idx) {
       for (int i = 0; i < n; ++i)
         m.radius = std::fmax(m.radius, len(sub(vert(verts, idx[i]), m.center)));
     });
@@ -158,16 +172,47 @@ MeshEntry* findOrAddMesh(const float* verts, const int* faces, int faceCount) {
   m.radius2 = m.radius * m.radius;
   m.radiusF = static_cast<float>(m.radius * 1.001);
   m.offCentre = m.center.x != 0.0 || m.center.y != 0.0 || m.center.z != 0.0;
-  meshes[meshCount] = m;
-  lastMesh = &meshes[meshCount++];
-  return lastMesh;
+}
+
+// The entry of these tables as they are now, checked against its copy (and made again from
+// them if they changed); null for a mesh drawn the plain way.
+MeshEntry* checked(MeshEntry& m) {
+  lastMesh = &m;
+  if (m.plain) return nullptr;
+  if (unchanged(m)) return &m;
+  gfx::meshForget(&m.data);
+  if (++m.changes > kMaxChanges) {
+    m.plain = true;
+    return nullptr;
+  }
+  makeEntry(m);
+  return &m;
+}
+
+// The cache entry of a mesh, made on first use.
+MeshEntry* findOrAddMesh(const float* verts, const int* faces, int faceCount) {
+  for (int i = 0; i < meshCount; ++i) {
+    MeshEntry& m = meshes[i];
+    if (m.verts == verts && m.faces == faces && m.faceCount == faceCount) return checked(m);
+  }
+  if (meshCount >= kMaxMeshes) return nullptr;
+  MeshEntry& m = meshes[meshCount++];
+  m.verts = verts;
+  m.faces = faces;
+  m.faceCount = faceCount;
+  m.changes = 0;
+  m.plain = false;
+  m.data = nullptr;
+  makeEntry(m);
+  lastMesh = &m;
+  return &m;
 }
 
 // Calls come in runs on one mesh (a caller tests one mesh against many segments in a row), so
-// the last mesh is checked first.
+// the last mesh is looked at first.
 inline MeshEntry* constantMesh(const float* verts, const int* faces, int faceCount) {
   MeshEntry* m = lastMesh;
-  if (m && m->verts == verts && m->faces == faces && m->faceCount == faceCount) return m;
+  if (m && m->verts == verts && m->faces == faces && m->faceCount == faceCount) return checked(*m);
   return findOrAddMesh(verts, faces, faceCount);
 }
 

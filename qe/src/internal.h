@@ -210,9 +210,6 @@ bool platformAbsolutePath(const char* path);  // used as it is, not looked up (f
 bool platformFileExists(const char* path);
 FILE* platformFileOpen(const char* path, const char* mode);  // fopen, for UTF-8 paths
 const char* platformEnv(const char* name);    // a setting's value as UTF-8, or null
-// True when [p, p + bytes) lies in memory the program cannot write: the constant data of the
-// program and its libraries. faces.cpp caches only such meshes, so nothing cached goes stale.
-bool platformReadOnly(const void* p, size_t bytes);
 // The start-up's one-line errors where a player sees them (qeEntryPointWindows). Begin before
 // start-up, End after it: with failed true, what start-up wrote to standard error is shown in a
 // message box on Windows when standard error leads nowhere and QE_NO_DIALOG is not set (see

@@ -2,7 +2,6 @@
 // clock, folders and files are platform_posix.cpp's). The contract is in internal.h.
 // (Sanitizer builds keep every library mapped to the end; tests/sanitizer/sanitizer_defaults.cpp
 // does that for the whole process.)
-#include <link.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -11,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "internal.h"
 
@@ -51,41 +49,6 @@ bool platformDebuggerAttached() {
 }
 
 void platformDebugBreak() { std::raise(SIGTRAP); }
-
-namespace {
-
-struct Range {
-  uintptr_t lo, hi;
-};
-std::vector<Range> readOnly;
-bool readOnlyScanned = false;
-
-// The loaded objects' segments that are never writable: text, read-only data, and the data made
-// read-only after relocation.
-int collectReadOnly(dl_phdr_info* info, size_t, void*) {
-  for (int i = 0; i < info->dlpi_phnum; ++i) {
-    const ElfW(Phdr)& ph = info->dlpi_phdr[i];
-    bool constant = (ph.p_type == PT_LOAD && !(ph.p_flags & PF_W)) || ph.p_type == PT_GNU_RELRO;
-    if (!constant || ph.p_memsz == 0) continue;
-    uintptr_t lo = info->dlpi_addr + ph.p_vaddr;
-    readOnly.push_back({lo, lo + ph.p_memsz});
-  }
-  return 0;
-}
-
-}  // namespace
-
-bool platformReadOnly(const void* p, size_t bytes) {
-  if (!readOnlyScanned) {
-    readOnlyScanned = true;
-    dl_iterate_phdr(collectReadOnly, nullptr);
-  }
-  uintptr_t lo = reinterpret_cast<uintptr_t>(p), hi = lo + bytes;
-  if (hi < lo) return false;
-  for (const Range& r : readOnly)
-    if (lo >= r.lo && hi <= r.hi) return true;
-  return false;
-}
 
 // A Linux player starts the game from a desktop or a terminal, and both show standard error.
 void platformStartupBegin() {}

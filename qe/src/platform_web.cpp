@@ -119,10 +119,6 @@ int platformExitStatus(int status) {
 bool platformDebuggerAttached() { return false; }
 void platformDebugBreak() {}
 
-// WebAssembly's memory is writable throughout: no mesh is known to be constant, and each is
-// drawn and tested the plain way, with the same results.
-bool platformReadOnly(const void*, size_t) { return false; }
-
 // The page shows start-up's one-line errors itself: it reads the program's standard error and
 // hears of the exit (dist/web/index.html).
 void platformStartupBegin() {}

@@ -17,7 +17,6 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "internal.h"
 
@@ -168,44 +167,6 @@ const char* platformEnv(const char* name) {
   std::string& kept = (*values)[name];
   kept = utf8(v.c_str());
   return kept.c_str();
-}
-
-namespace {
-
-struct Range {
-  uintptr_t lo, hi;
-};
-std::vector<Range> readOnly;  // regions already found constant
-
-bool constantProtection(DWORD protect) {
-  if (protect & (PAGE_GUARD | PAGE_NOACCESS)) return false;
-  DWORD base = protect & 0xff;
-  return base == PAGE_READONLY || base == PAGE_EXECUTE_READ || base == PAGE_EXECUTE;
-}
-
-}  // namespace
-
-// The constant data of the program and its DLLs: pages of a loaded image (.rdata, .text) that
-// are not writable. Pages the program allocated itself do not count even when read-only, since
-// it could make them writable again, as on Linux.
-bool platformReadOnly(const void* p, size_t bytes) {
-  uintptr_t lo = reinterpret_cast<uintptr_t>(p), hi = lo + bytes;
-  if (hi < lo || bytes == 0) return false;
-  for (const Range& r : readOnly)
-    if (lo >= r.lo && hi <= r.hi) return true;
-  uintptr_t at = lo;
-  while (at < hi) {
-    MEMORY_BASIC_INFORMATION info;
-    if (VirtualQuery(reinterpret_cast<const void*>(at), &info, sizeof info) != sizeof info)
-      return false;
-    if (info.State != MEM_COMMIT || info.Type != MEM_IMAGE || !constantProtection(info.Protect))
-      return false;
-    uintptr_t start = reinterpret_cast<uintptr_t>(info.BaseAddress);
-    uintptr_t end = start + info.RegionSize;
-    readOnly.push_back({start, end});
-    at = end;
-  }
-  return true;
 }
 
 namespace {

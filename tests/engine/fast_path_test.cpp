@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "gfx/gfx.h"
@@ -18,7 +19,7 @@
 namespace {
 
 // ---- Meshes of the engine's own, in the shapes its callers draw ------------------------------
-// The fast paths keep only meshes whose tables lie in read-only memory, as these do.
+// Constant tables, as the game's are; the tests of changed tables make their own.
 
 struct Mesh {
   int vertexCount;
@@ -264,6 +265,66 @@ TEST(FastPathHits, ChangedMeshDataIsTestedAsItIsNow) {
   }
 }
 
+// The ways a caller may change a mesh between two calls, each applied to the tables in place.
+struct Change {
+  const char* name;
+  void (*apply)(std::vector<float>& verts, std::vector<int>& faces);
+};
+const Change changes[] = {
+    {"vertices moved", [](std::vector<float>& v, std::vector<int>&) {
+       for (size_t i = 0; i < v.size(); i += 3) v[i] += 0.6f;
+     }},
+    {"grown", [](std::vector<float>& v, std::vector<int>&) {
+       for (float& x : v) x *= 2.2f;
+     }},
+    {"one vertex pulled out", [](std::vector<float>& v, std::vector<int>&) { v[4] = 3.0f; }},
+    {"a face's corners turned", [](std::vector<float>&, std::vector<int>& f) {
+       std::swap(f[2], f[3]);
+     }},
+    {"the list ended early", [](std::vector<float>&, std::vector<int>& f) { f[5] = 0; }},
+    {"the list cut by a negative index", [](std::vector<float>&, std::vector<int>& f) {
+       f[1] = -1;
+     }},
+};
+
+// Segments through and around the ball's place, each tested fast and plain against the tables
+// as they are: the same hit or miss and the same answer.
+void expectHitsAsPlain(const std::vector<float>& v, const std::vector<int>& f, const char* when) {
+  const Pose p = {{0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}};
+  const float segments[][6] = {
+      {2.5f, 0.1f, 0.2f, 1.5f, 0.1f, 0.2f},  {2.5f, 0.1f, 0.2f, 0.5f, 0.1f, 0.2f},
+      {0.1f, 4.0f, 0.1f, 0.1f, 2.0f, 0.1f},  {-2.5f, 0.0f, 0.3f, -0.4f, 0.0f, 0.3f},
+      {0.2f, 0.3f, 3.0f, 0.2f, 0.3f, -3.0f}, {1.1f, 0.5f, 0.4f, 0.6f, 0.2f, 0.1f},
+  };
+  Mesh mesh = {static_cast<int>(v.size() / 3), kBallFaces, v.data(), f.data()};
+  for (const auto& s : segments) {
+    Result plain = segPoly(false, s, s + 3, p, mesh), fast = segPoly(true, s, s + 3, p, mesh);
+    ASSERT_EQ(fast.face, plain.face) << when;
+    if (plain.face >= 0) {
+      EXPECT_EQ(std::memcmp(&fast, &plain, sizeof plain), 0) << when;
+    }
+  }
+}
+
+// Each change, then the tables back as they were, over and over: a mesh changed once is tested
+// as it is now, and one that keeps changing too, long after the cache has given up on it.
+TEST(FastPathHits, ChangedTablesAreTestedAsTheyAreNow) {
+  PathsOn restore;
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    std::vector<float> verts(std::begin(kBall.verts), std::end(kBall.verts));
+    std::vector<int> faces(std::begin(kBall.faces), std::end(kBall.faces));
+    const std::vector<float> v0 = verts;
+    const std::vector<int> f0 = faces;
+    for (int round = 0; round < 8; ++round) {
+      expectHitsAsPlain(verts, faces, "as made");
+      c.apply(verts, faces);
+      expectHitsAsPlain(verts, faces, "changed");
+      verts = v0, faces = f0;  // same storage: the vectors keep their buffers
+    }
+  }
+}
+
 // ---- Drawing ---------------------------------------------------------------------------------
 
 struct FastPathPixels : kit::EngineSuite {
@@ -451,6 +512,57 @@ TEST_F(FastPathPixels, ChangedMeshDataIsDrawnAsItIsNow) {
   qei::facesFastPaths(false);
   EXPECT_TRUE(after == draw());
   EXPECT_FALSE(after == before);
+}
+
+// A mesh changed between two draws of one picture and between pictures, filled: the fast path
+// draws what the plain path draws from the tables as they are at each call, each change and
+// its undoing repeated past the point where the cache gives up on the mesh.
+TEST_F(FastPathPixels, ChangedTablesAreDrawnAsTheyAreNow) {
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    std::vector<float> verts(std::begin(kBall.verts), std::end(kBall.verts));
+    std::vector<int> faces(std::begin(kBall.faces), std::end(kBall.faces));
+    const std::vector<float> v0 = verts;
+    const std::vector<int> f0 = faces;
+    auto place = [&](float x, float y) {
+      gfx::pushMatrix();
+      const float pose[12] = {x, y, 0, 0.3f, 0, 0, 0, 0.3f, 0, 0, 0, 0.3f};
+      qeGLM12f(pose);
+      qeDrawFaces(verts.data(), faces.data(), kBallFaces);
+      gfx::popMatrix();
+    };
+    // Left, changed, middle: one picture. Then right as it is: the next one.
+    auto pictures = [&](bool fast, int rounds) {
+      qei::facesFastPaths(fast);
+      std::vector<std::vector<unsigned char>> out;
+      for (int round = 0; round < rounds; ++round) {
+        gfx::beginFrame(0, 0, w, h);
+        gfx::matrixMode(gfx::Matrix::Projection);
+        gfx::loadIdentity();
+        gfx::matrixMode(gfx::Matrix::ModelView);
+        gfx::loadIdentity();
+        gfx::disable(gfx::Cap::DepthTest);
+        gfx::disable(gfx::Cap::CullFace);
+        gfx::polygonMode(gfx::Face::FrontAndBack, gfx::Fill::Fill);
+        gfx::color3f(1, 1, 1);
+        place(-0.6f, 0.0f);
+        c.apply(verts, faces);
+        gfx::color3f(0.5f, 1, 0.5f);
+        place(0.0f, 0.0f);
+        out.push_back(pixels());
+        gfx::beginFrame(0, 0, w, h);
+        place(0.6f, 0.0f);
+        out.push_back(pixels());
+        verts = v0, faces = f0;
+      }
+      return out;
+    };
+    std::vector<std::vector<unsigned char>> plain = pictures(false, 1);
+    EXPECT_GT(lit(plain[0]), 200);
+    std::vector<std::vector<unsigned char>> fast = pictures(true, 8);
+    for (size_t i = 0; i < fast.size(); ++i)
+      EXPECT_EQ(differing(fast[i], plain[i % 2]), 0) << "picture " << i;
+  }
 }
 
 // The meshes' lists belong to one GL context; a restarted engine draws them afresh.

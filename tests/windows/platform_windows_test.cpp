@@ -1,6 +1,6 @@
 // The engine's Windows services, one by one (built only into the Windows engine tests): the
 // frame wait sleeps to 60 Hz deadlines, files and settings with UTF-8 names, Windows' own
-// absolute paths, and the constant-memory test of the fast paths.
+// absolute paths.
 #include <windows.h>
 #include <gtest/gtest.h>
 
@@ -8,13 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "internal.h"
 #include "qe.h"
-#include "world/alien.h"
-#include "world/rock.h"
-#include "world/ship.h"
 
 namespace {
 
@@ -103,38 +99,6 @@ TEST(WindowsPlatform, SettingsAreReadAsUtf8) {
   EXPECT_EQ(std::string(v), "");
   SetEnvironmentVariableW(L"QE_TEST_UTF8", nullptr);
   EXPECT_EQ(qei::platformEnv("QE_TEST_UTF8"), nullptr);
-}
-
-const float constantTable[] = {1.0f, 2.0f, 3.0f};
-float writableTable[] = {1.0f, 2.0f, 3.0f};
-
-TEST(WindowsPlatform, OnlyTheProgramsConstantDataCountsAsReadOnly) {
-  EXPECT_TRUE(qei::platformReadOnly(constantTable, sizeof constantTable));
-  EXPECT_TRUE(qei::platformReadOnly(constantTable, sizeof constantTable)) << "again, cached";
-  EXPECT_FALSE(qei::platformReadOnly(writableTable, sizeof writableTable));
-  std::vector<float> heap(3, 1.0f);
-  EXPECT_FALSE(qei::platformReadOnly(heap.data(), sizeof(float) * heap.size()));
-  int local = 0;
-  EXPECT_FALSE(qei::platformReadOnly(&local, sizeof local));
-  // A page made read-only by the program itself could be made writable again.
-  void* page = VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-  ASSERT_NE(page, nullptr);
-  DWORD old = 0;
-  ASSERT_TRUE(VirtualProtect(page, 4096, PAGE_READONLY, &old));
-  EXPECT_FALSE(qei::platformReadOnly(page, 16));
-  VirtualFree(page, 0, MEM_RELEASE);
-  EXPECT_FALSE(qei::platformReadOnly(nullptr, 16));
-  // A range that runs from constant data into what follows it, past the end of the address
-  // space, is refused whole.
-  EXPECT_FALSE(qei::platformReadOnly(constantTable, ~static_cast<size_t>(0)));
-}
-
-// The fast paths' guarantee on Windows: the game's own meshes are the constant data they take.
-TEST(WindowsPlatform, TheGamesMeshesLieInConstantData) {
-  for (const Mesh* m : {&rockMesh, &alienMesh, &shipMesh}) {
-    EXPECT_TRUE(qei::platformReadOnly(m->verts, sizeof(float) * 3 * m->vertexCount));
-    EXPECT_TRUE(qei::platformReadOnly(m->faces, sizeof(int)));
-  }
 }
 
 TEST(WindowsPlatform, NoDebuggerInATestRun) {
