@@ -1,6 +1,6 @@
 # The layers of game/, top to bottom. A file may include headers of its own folder and of the
 # folders below it, never of one above; every quoted include is rooted at game/ ("math/vec3.h"),
-# except the engine's own "qe.h", which sits below them all.
+# except the engine's own "qe.h" and "qe_gl.h", which sit below them all.
 #   cmake -DGAME_DIR=<dir> -P layers.cmake   checks a tree and fails naming each wrong include;
 #   include(cmake/layers.cmake)              adds that check of game/ to the test suite.
 set(GAME_LAYERS main shell play overlay world math engine)  # main: the files in game/ itself
@@ -48,7 +48,7 @@ foreach(file IN LISTS files)
   file(STRINGS ${GAME_DIR}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" target "${line}")
-    if(target STREQUAL "qe.h")
+    if(target STREQUAL "qe.h" OR target STREQUAL "qe_gl.h")
       continue()
     endif()
     if(NOT target MATCHES "^([a-z_]+)/[^/]+$")

@@ -2,9 +2,8 @@
 // around the field.
 #include "overlay/overlay.h"
 
-#include <GL/gl.h>
-
 #include "engine/binding.h"
+#include "engine/gl.h"
 
 namespace {
 

@@ -1,8 +1,7 @@
 // The one instance of the game-wide record, and making and freeing a game.
 #include "play/play.h"
 
-#include <GL/gl.h>
-
+#include "engine/gl.h"
 #include "overlay/hud.h"
 #include "world/alien.h"
 #include "world/cam.h"

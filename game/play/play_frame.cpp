@@ -4,8 +4,7 @@
 // the benchmarks time the game's own steps.
 #include "play/play.h"
 
-#include <GL/gl.h>
-
+#include "engine/gl.h"
 #include "overlay/hud.h"
 #include "world/alien.h"
 #include "world/cam.h"

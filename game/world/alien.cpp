@@ -1,8 +1,7 @@
 // The alien saucer: entry on an x edge, its crossing, its random fire and its drawing.
 #include "world/alien.h"
 
-#include <GL/gl.h>
-
+#include "engine/gl.h"
 #include "world/field.h"
 #include "world/game_data.h"
 #include "world/motion.h"

@@ -1,7 +1,7 @@
 // The play camera: straight down on the field from 20 units above, world -z up the screen.
 #include "world/cam.h"
 
-#include <GL/gl.h>
+#include "engine/gl.h"
 
 Cam::Cam() {
   halfFov = 0.5235988f;  // 60 degrees high

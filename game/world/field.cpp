@@ -1,7 +1,7 @@
 // The field's outline, drawn in world space with the rest of the wireframe.
 #include "world/field.h"
 
-#include <GL/gl.h>
+#include "engine/gl.h"
 
 void drawRectXZ(float x0, float z0, float x1, float z1) {
   glBegin(GL_QUADS);

@@ -1,8 +1,7 @@
 #include "world/motion.h"
 
-#include <GL/gl.h>
-
 #include "engine/binding.h"
+#include "engine/gl.h"
 #include "world/field.h"
 
 const Vec3 wrapOffsets[8] = {

@@ -1,8 +1,7 @@
 // Rocks: placement, drift and tumble, drawing with wrap-around copies, and the split.
 #include "world/rock.h"
 
-#include <GL/gl.h>
-
+#include "engine/gl.h"
 #include "math/random.h"
 #include "world/game_data.h"
 #include "world/motion.h"

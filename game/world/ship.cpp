@@ -1,8 +1,7 @@
 // The player's ship: turning, thrust, drift, firing and its wrap-around drawing.
 #include "world/ship.h"
 
-#include <GL/gl.h>
-
+#include "engine/gl.h"
 #include "world/game_data.h"
 #include "world/motion.h"
 #include "world/shot.h"

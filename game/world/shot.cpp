@@ -1,8 +1,7 @@
 // Shots: straight flight for three seconds of frame time.
 #include "world/shot.h"
 
-#include <GL/gl.h>
-
+#include "engine/gl.h"
 #include "world/game_data.h"
 #include "world/motion.h"
 

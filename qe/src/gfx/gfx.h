@@ -6,9 +6,9 @@
 //   GLES3  OpenGL ES 3.0, which is WebGL 2's: the fixed-function state is kept here, vertices
 //          are batched and drawn by a few small shader pairs (gfx_gles3.cpp).
 // Where the backends agree (buffers cleared, textures made, errors), one body serves both
-// (gfx_shared.cpp). The game's own GL 1.x calls reach the GLES3 backend through the subset
-// header gles3/GL/gl.h, which declares exactly what the game calls, so that anything else
-// fails to build instead of drawing nothing.
+// (gfx_shared.cpp). The game's own GL 1.x calls reach either backend through the engine's
+// public subset header qe_gl.h (gfx_subset.cpp), which declares exactly what the game calls,
+// so that anything else fails to build instead of drawing nothing.
 //
 // What GLES3 lacks, said once:
 //   - display lists: a constant mesh keeps its edge list and vertex data instead (meshDraw);

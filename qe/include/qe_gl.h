@@ -1,10 +1,11 @@
-// The game's GL 1.x on the GLES3 drawing room: exactly the calls and names the game uses,
-// drawn by the room (gfx_gles3_subset.cpp). A call outside them fails to build, instead of
-// drawing nothing. They are C++ functions, so they never meet the ES library's of the same name.
+// The GL 1.x a game draws with, on either backend: exactly the calls and names the game uses,
+// drawn by the engine's drawing room (qe/src/gfx/gfx_subset.cpp). A call outside them fails to
+// build, on every backend alike. They are C++ functions, so they never meet a GL library's
+// functions of the same name.
 #pragma once
 
 #ifndef __cplusplus
-#error "the GLES3 room's GL subset is C++"
+#error "the engine's GL subset is C++"
 #endif
 
 typedef unsigned int GLenum;

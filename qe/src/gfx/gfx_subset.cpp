@@ -1,6 +1,8 @@
-// The game's GL 1.x calls (gles3/GL/gl.h) on the drawing room. Each GL name the room knows maps
-// to its own; any other value is refused, as GL refuses an unknown enum, and changes nothing.
-#include "gles3/GL/gl.h"
+// The game's GL 1.x calls (qe_gl.h) on the drawing room, either backend. Each GL name the room
+// knows maps to its own; any other value is refused, as GL refuses an unknown enum, and changes
+// nothing.
+#include "qe_gl.h"
+
 #include "gfx/gfx.h"
 
 namespace {
@@ -79,7 +81,8 @@ void glDepthFunc(GLenum func) {
   }
 }
 
-// Colours are always interpolated and texels always modulate: the only modes the room draws.
+// Colours are always interpolated and texels always modulate: the only modes the room draws,
+// and GL1's own from the start, which nothing in the engine changes.
 void glShadeModel(GLenum) {}
 void glTexEnvi(GLenum, GLenum, GLint) {}
 
