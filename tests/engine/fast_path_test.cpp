@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -287,6 +288,18 @@ const Change changes[] = {
      }},
 };
 
+// The ball's tables in storage the test writes to, and a way back to them as they were that
+// keeps the same storage, so the engine sees the same pointers.
+struct WritableBall {
+  std::vector<float> verts{std::begin(kBall.verts), std::end(kBall.verts)};
+  std::vector<int> faces{std::begin(kBall.faces), std::end(kBall.faces)};
+  void change(const Change& c) { c.apply(verts, faces); }
+  void restore() {
+    std::copy(std::begin(kBall.verts), std::end(kBall.verts), verts.begin());
+    std::copy(std::begin(kBall.faces), std::end(kBall.faces), faces.begin());
+  }
+};
+
 // Segments through and around the ball's place, each tested fast and plain against the tables
 // as they are: the same hit or miss and the same answer.
 void expectHitsAsPlain(const std::vector<float>& v, const std::vector<int>& f, const char* when) {
@@ -312,15 +325,12 @@ TEST(FastPathHits, ChangedTablesAreTestedAsTheyAreNow) {
   PathsOn restore;
   for (const Change& c : changes) {
     SCOPED_TRACE(c.name);
-    std::vector<float> verts(std::begin(kBall.verts), std::end(kBall.verts));
-    std::vector<int> faces(std::begin(kBall.faces), std::end(kBall.faces));
-    const std::vector<float> v0 = verts;
-    const std::vector<int> f0 = faces;
+    WritableBall ball;
     for (int round = 0; round < 8; ++round) {
-      expectHitsAsPlain(verts, faces, "as made");
-      c.apply(verts, faces);
-      expectHitsAsPlain(verts, faces, "changed");
-      verts = v0, faces = f0;  // same storage: the vectors keep their buffers
+      expectHitsAsPlain(ball.verts, ball.faces, "as made");
+      ball.change(c);
+      expectHitsAsPlain(ball.verts, ball.faces, "changed");
+      ball.restore();
     }
   }
 }
@@ -430,11 +440,11 @@ long differing(const std::vector<unsigned char>& a, const std::vector<unsigned c
   return n + static_cast<long>(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
 }
 
-// How GLES3's fast path may draw an outlined scene otherwise than its plain one. There a
-// constant mesh draws each edge once (gfx_gles3_mesh.cpp), where the plain path draws an edge
-// between two outlined faces twice, once each way, and a line that runs all but exactly between
-// two pixels may light the other one on the way back. So a pixel may differ only beside a pixel
-// both ways lit, on the same line, and few do. GL1 draws both paths alike, to the pixel.
+// How the fast path may draw an outlined scene otherwise than the plain one. There a constant
+// mesh draws each edge once, where the plain path draws an edge between two outlined faces
+// twice, once each way, and a line that runs all but exactly between two pixels may light the
+// other one on the way back. So a pixel may differ only beside a pixel both ways lit, on the
+// same line, and few do. Filled, both paths draw alike, to the pixel.
 struct LineSlack {
   long differing = 0;  // pixels that differ
   long stray = 0;      // of them, those with no neighbour lit both ways: a line lost or added
@@ -479,7 +489,7 @@ TEST_F(FastPathPixels, ScenesDrawTheSamePixelsBothWays) {
     for (int pass = 0; pass < 2; ++pass) {
       drawScene(v, w, h);
       fast[pass] = pixels();
-      if (gfx::backend() == gfx::Backend::GL1 || !v.outlines) {
+      if (!v.outlines) {
         EXPECT_EQ(differing(fast[pass], plain), 0) << "fast pass " << pass;
       } else {
         LineSlack slack = lineSlack(fast[pass], plain, w, h);
@@ -520,15 +530,12 @@ TEST_F(FastPathPixels, ChangedMeshDataIsDrawnAsItIsNow) {
 TEST_F(FastPathPixels, ChangedTablesAreDrawnAsTheyAreNow) {
   for (const Change& c : changes) {
     SCOPED_TRACE(c.name);
-    std::vector<float> verts(std::begin(kBall.verts), std::end(kBall.verts));
-    std::vector<int> faces(std::begin(kBall.faces), std::end(kBall.faces));
-    const std::vector<float> v0 = verts;
-    const std::vector<int> f0 = faces;
+    WritableBall ball;
     auto place = [&](float x, float y) {
       gfx::pushMatrix();
       const float pose[12] = {x, y, 0, 0.3f, 0, 0, 0, 0.3f, 0, 0, 0, 0.3f};
       qeGLM12f(pose);
-      qeDrawFaces(verts.data(), faces.data(), kBallFaces);
+      qeDrawFaces(ball.verts.data(), ball.faces.data(), kBallFaces);
       gfx::popMatrix();
     };
     // Left, changed, middle: one picture. Then right as it is: the next one.
@@ -546,14 +553,14 @@ TEST_F(FastPathPixels, ChangedTablesAreDrawnAsTheyAreNow) {
         gfx::polygonMode(gfx::Face::FrontAndBack, gfx::Fill::Fill);
         gfx::color3f(1, 1, 1);
         place(-0.6f, 0.0f);
-        c.apply(verts, faces);
+        ball.change(c);
         gfx::color3f(0.5f, 1, 0.5f);
         place(0.0f, 0.0f);
         out.push_back(pixels());
         gfx::beginFrame(0, 0, w, h);
         place(0.6f, 0.0f);
         out.push_back(pixels());
-        verts = v0, faces = f0;
+        ball.restore();
       }
       return out;
     };

@@ -38,6 +38,7 @@ void __real_glVertex3f(GLfloat x, GLfloat y, GLfloat z);
 void __real_glVertex3fv(const GLfloat* v);
 void __real_glVertex3d(GLdouble x, GLdouble y, GLdouble z);
 void __real_glTexCoord2f(GLfloat s, GLfloat t);
+void __real_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices);
 void __wrap_glBegin(GLenum mode) {
   if (drawThisFrame) __real_glBegin(mode);
 }
@@ -58,6 +59,9 @@ void __wrap_glVertex3d(GLdouble x, GLdouble y, GLdouble z) {
 }
 void __wrap_glTexCoord2f(GLfloat s, GLfloat t) {
   if (drawThisFrame) __real_glTexCoord2f(s, t);
+}
+void __wrap_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+  if (drawThisFrame) __real_glDrawElements(mode, count, type, indices);
 }
 }
 

@@ -1,6 +1,7 @@
-// The desktop GL 1.x backend: each call is the GL call of its name, constant meshes are display
-// lists, and the wire sphere is freeglut's where an X display lets it start. The Windows build
-// has no freeglut: its sphere is the engine's own, of the same shape.
+// The desktop GL 1.x backend: each call is the GL call of its name, a constant mesh is drawn
+// from GL 1.1's vertex arrays with each visible edge once, and the wire sphere is freeglut's
+// where an X display lets it start. The Windows build has no freeglut: its sphere is the
+// engine's own, of the same shape.
 #if !defined(_WIN32)
 #include <GL/freeglut.h>
 #endif
@@ -9,14 +10,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "gfx/gfx.h"
+#include "gfx/gfx_mesh_shape.h"
 #include "gfx/gl_api.h"
 
 namespace gfx {
 
 struct MeshData {
-  GLuint list;  // 0: the slot is free
+  bool used = false;
+  MeshShape shape;
+  // Made again by each draw, kept for the next one's sake: sized once, so drawing never
+  // allocates.
+  std::vector<float> clip;
+  std::vector<FaceDraw> drawn;
+  std::vector<GLuint> fill, lines;  // vertex indices of the filled faces' triangles, the lines
 };
 
 namespace {
@@ -27,8 +36,8 @@ constexpr GLenum kDepthClamp = 0x864F;  // GL 3.2's, and the extensions' before 
 // knows the switch, so no error is left behind for the caller to find.
 enum class DepthClamp { Unknown, Absent, Known };
 
-// Every display list made, for contextEnd. Fixed slots: drawing never allocates, and faces.cpp
-// keeps far fewer constant meshes than this; past it a mesh draws the plain way.
+// Every mesh made, for contextEnd. Fixed slots: faces.cpp keeps far fewer constant meshes than
+// this; past it a mesh draws the plain way.
 constexpr int kMaxMeshes = 256;
 
 struct {
@@ -38,7 +47,7 @@ struct {
 
 MeshData* freeMeshSlot() {
   for (MeshData& m : room.meshes)
-    if (!m.list) return &m;
+    if (!m.used) return &m;
   return nullptr;
 }
 
@@ -120,10 +129,7 @@ bool contextStart() {
 }
 
 void contextEnd() {
-  for (MeshData& m : room.meshes) {
-    if (m.list) glDeleteLists(m.list, 1);
-    m.list = 0;
-  }
+  for (MeshData& m : room.meshes) m = MeshData();
   room.depthClamp = DepthClamp::Unknown;
 }
 
@@ -267,29 +273,109 @@ void drawPolygons(const float* verts, const int* faces, int faceCount) {
   });
 }
 
-// The first draw outside any display list under construction compiles the mesh's own list;
-// one inside another list, or with no list to be had, draws the plain way.
+namespace {
+
+bool fillOf(GLint mode, Fill& out) {
+  if (mode != GL_FILL && mode != GL_LINE) return false;
+  out = mode == GL_LINE ? Fill::Line : Fill::Fill;
+  return true;
+}
+
+Face faceOf(GLint face) {
+  return face == GL_FRONT ? Face::Front : face == GL_BACK ? Face::Back : Face::FrontAndBack;
+}
+
+}  // namespace
+
+// Each face's facing decided here, by its winding in window coordinates as GL decides it, in
+// GL's state of the moment; then the filled faces' triangles in one call and each edge beside
+// a face in line mode once, in another. GL would draw an edge shared by two such faces twice,
+// over the same pixels. A draw inside a display list under construction, in point mode, or
+// with no slot to be had draws the plain way.
 void meshDraw(MeshData** data, const float* verts, const int* faces, int faceCount) {
-  if (!*data) {
-    MeshData* slot = compilingList() ? nullptr : freeMeshSlot();
-    GLuint list = slot ? glGenLists(1) : 0;
-    if (!list) {
-      drawPolygons(verts, faces, faceCount);
-      return;
+  GLint modes[2] = {GL_FILL, GL_FILL};
+  glGetIntegerv(GL_POLYGON_MODE, modes);
+  Fill front, back;
+  MeshData* m = *data;
+  if (!m && !compilingList()) {
+    m = freeMeshSlot();
+    if (m) {
+      makeShape(m->shape, verts, faces, faceCount);
+      m->used = true;
+      m->clip.resize(4 * static_cast<size_t>(m->shape.vertexCount()));
+      m->drawn.resize(m->shape.faceCount());
+      m->fill.reserve(3 * m->shape.corners.size());
+      m->lines.reserve(2 * m->shape.edges.size());
+      *data = m;
     }
-    glNewList(list, GL_COMPILE);
-    drawPolygons(verts, faces, faceCount);
-    glEndList();
-    slot->list = list;
-    *data = slot;
   }
-  glCallList((*data)->list);
+  if (!m || !fillOf(modes[0], front) || !fillOf(modes[1], back) || compilingList()) {
+    drawPolygons(verts, faces, faceCount);
+    return;
+  }
+  const MeshShape& shape = m->shape;
+  GLint cull = GL_BACK, winding = GL_CCW;
+  bool culling = glIsEnabled(GL_CULL_FACE) == GL_TRUE;
+  glGetIntegerv(GL_CULL_FACE_MODE, &cull);
+  glGetIntegerv(GL_FRONT_FACE, &winding);
+  float mv[16], pr[16], c[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+  glGetFloatv(GL_PROJECTION_MATRIX, pr);
+  for (int col = 0; col < 4; ++col)
+    for (int row = 0; row < 4; ++row) {
+      float v = 0.0f;
+      for (int k = 0; k < 4; ++k) v += pr[4 * k + row] * mv[4 * col + k];
+      c[4 * col + row] = v;
+    }
+  int vertCount = shape.vertexCount();
+  for (int v = 0; v < vertCount; ++v) {
+    const float* p = &shape.verts[3 * v];
+    float* out = &m->clip[4 * v];
+    for (int row = 0; row < 4; ++row)
+      out[row] = c[row] * p[0] + c[4 + row] * p[1] + c[8 + row] * p[2] + c[12 + row];
+  }
+  double turn = winding == GL_CW ? -1.0 : 1.0;  // a clockwise front turns every area round
+  m->fill.clear();
+  m->lines.clear();
+  bool anyLine = false;
+  for (int f = 0; f < shape.faceCount(); ++f) {
+    const int* idx = &shape.corners[shape.corners0(f)];
+    int n = shape.cornerCount(f);
+    double area = turn * facingArea(n, [&](int i) { return &m->clip[4 * idx[i]]; });
+    FaceDraw d = faceDrawOf(area, culling, faceOf(cull), front, back);
+    m->drawn[f] = d;
+    anyLine = anyLine || d == FaceDraw::Line;
+    if (d != FaceDraw::Fill) continue;
+    for (int i = 1; i + 1 < n; ++i)
+      for (int k : {0, i, i + 1}) m->fill.push_back(static_cast<GLuint>(idx[k]));
+  }
+  if (anyLine) {
+    visibleEdges(shape, m->drawn.data(), [&](int a, int b) {
+      m->lines.push_back(static_cast<GLuint>(a));
+      m->lines.push_back(static_cast<GLuint>(b));
+    });
+  }
+  if (m->fill.empty() && m->lines.empty()) return;
+  // Positions alone from the array: colour, texture coordinate and normal are the current ones,
+  // as in the plain way's glVertex calls.
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  for (GLenum a : {GL_NORMAL_ARRAY, GL_COLOR_ARRAY, GL_INDEX_ARRAY, GL_TEXTURE_COORD_ARRAY,
+                   GL_EDGE_FLAG_ARRAY})
+    glDisableClientState(a);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, shape.verts.data());
+  if (!m->fill.empty())
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m->fill.size()), GL_UNSIGNED_INT,
+                   m->fill.data());
+  if (!m->lines.empty())
+    glDrawElements(GL_LINES, static_cast<GLsizei>(m->lines.size()), GL_UNSIGNED_INT,
+                   m->lines.data());
+  glPopClientAttrib();
 }
 
 void meshForget(MeshData** data) {
   if (!*data) return;
-  if ((*data)->list) glDeleteLists((*data)->list, 1);
-  (*data)->list = 0;
+  **data = MeshData();
   *data = nullptr;
 }
 

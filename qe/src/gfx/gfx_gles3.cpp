@@ -474,14 +474,9 @@ void shade(Vertex& v, const float pos[4]) {
   v.uv[1] = (t[1] * tc[0] + t[5] * tc[1] + t[13]) / q;
 }
 
-// GL: a polygon whose window area is positive is counter-clockwise, so front facing; any
-// other, one seen edge on too, is a back face.
 FaceDraw faceDraw(double area) {
   const State& s = room.s;
-  bool front = area > 0.0;
-  if (s.cullFace && (s.cull == Face::FrontAndBack || (s.cull == Face::Front) == front))
-    return FaceDraw::Culled;
-  return (front ? s.front : s.back) == Fill::Line ? FaceDraw::Line : FaceDraw::Fill;
+  return faceDrawOf(area, s.cullFace, s.cull, s.front, s.back);
 }
 
 BatchWriter::BatchWriter(Kind kind, int count, const Vertex& look, bool oneColour) : look_(look) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "gfx/gfx.h"
+#include "gfx/gfx_mesh_shape.h"
 
 namespace gfx {
 namespace gles3 {
@@ -31,40 +32,8 @@ void toClip(const float* m, float x, float y, float z, float out[4]);
 // A vertex at clip position pos in the current colour and texture coordinate.
 void shade(Vertex& v, const float pos[4]);
 
-// Which mode a face is drawn in, or Culled. area is facingArea()'s.
-enum class FaceDraw { Culled, Fill, Line };
+// The mode of a face of window area area (facingArea()'s) in the room's state.
 FaceDraw faceDraw(double area);
-// Twice the signed area of a polygon in normalized device coordinates (positive when
-// counter-clockwise on screen), of corners pos(0)..pos(n-1), each a clip-space position.
-// With a corner on or behind the eye (w <= 0) it is the sum of the homogeneous determinants of
-// the fan's triangles, whose sign is that of the visible part's winding for a flat polygon.
-template <typename Pos>
-double facingArea(int n, Pos pos) {
-  bool ahead = true;
-  for (int i = 0; i < n && ahead; ++i) ahead = pos(i)[3] > 0.0f;
-  double a = 0.0;
-  if (ahead) {
-    const float* p = pos(n - 1);
-    double px = p[0] / double(p[3]), py = p[1] / double(p[3]);
-    for (int i = 0; i < n; ++i) {
-      const float* q = pos(i);
-      double qx = q[0] / double(q[3]), qy = q[1] / double(q[3]);
-      a += px * qy - qx * py;
-      px = qx;
-      py = qy;
-    }
-    return a;
-  }
-  const float* o = pos(0);
-  for (int i = 1; i + 1 < n; ++i) {
-    const float* b = pos(i);
-    const float* c = pos(i + 1);
-    a += double(o[0]) * (double(b[1]) * c[3] - double(b[3]) * c[1]) -
-         double(o[1]) * (double(b[0]) * c[3] - double(b[3]) * c[0]) +
-         double(o[3]) * (double(b[0]) * c[1] - double(b[1]) * c[0]);
-  }
-  return a;
-}
 
 // Writes count vertices at the end of the batch, as triangles or as line segments; the batch
 // is drawn first if the state it was gathered in has changed since. An untextured primitive of

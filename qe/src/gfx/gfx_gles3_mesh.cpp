@@ -4,37 +4,25 @@
 // shared by two such faces twice, over the same pixels, so the picture is GL's. (Where a line
 // passes all but exactly between two pixels, a rasterizer may light the one or the other by
 // the way the line is drawn; GL's two passes may then light both.)
-#include <cstdint>
-#include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "gfx/gfx.h"
 #include "gfx/gfx_gles3.h"
+#include "gfx/gfx_mesh_shape.h"
 
 namespace gfx {
 
 namespace {
 
-using gles3::FaceDraw;
 using gles3::Kind;
 using gles3::Vertex;
-
-struct Edge {
-  int a, b;     // as the first face walks it
-  int f0, f1;   // the faces it borders; f1 is -1 on the mesh's rim
-  bool f1Same;  // f1 walks it from a to b too (a face turned the other way)
-};
 
 }  // namespace
 
 struct MeshData {
   MeshData** owner;
-  int slot;                    // where in the list of every mesh
-  std::vector<float> verts;    // the vertices the faces use, three floats each
-  std::vector<int> corners;    // the faces' vertex indices, one face after another
-  std::vector<int> faceFirst;  // where each face starts in corners, and one past the last
-  std::vector<Edge> edges;
+  int slot;  // where in the list of every mesh
+  MeshShape shape;
   // Made again by each draw, kept for the next one's sake.
   std::vector<float> clip;
   std::vector<FaceDraw> drawn;
@@ -46,40 +34,9 @@ std::vector<MeshData*> meshes;  // every mesh made, for contextEnd
 
 MeshData* makeMesh(const float* verts, const int* faces, int faceCount) {
   MeshData* m = new MeshData();
-  int maxIndex = -1;
-  forEachFace(faces, faceCount, [&](int, int n, const int* idx) {
-    m->faceFirst.push_back(static_cast<int>(m->corners.size()));
-    for (int i = 0; i < n; ++i) {
-      m->corners.push_back(idx[i]);
-      if (idx[i] > maxIndex) maxIndex = idx[i];
-    }
-  });
-  int faceTotal = static_cast<int>(m->faceFirst.size());
-  m->faceFirst.push_back(static_cast<int>(m->corners.size()));
-  m->verts.assign(verts, verts + 3 * (maxIndex + 1));
-  m->clip.resize(4 * size_t(maxIndex + 1));
-  m->drawn.resize(faceTotal);
-
-  // Each undirected edge once, with the faces on either side. A third face on one edge starts
-  // an edge of its own, drawn once more where GL would draw it a third time.
-  std::unordered_map<uint64_t, int> byEnds;
-  for (int f = 0; f < faceTotal; ++f) {
-    int first = m->faceFirst[f], n = m->faceFirst[f + 1] - first;
-    for (int i = 0; i < n; ++i) {
-      int a = m->corners[first + i], b = m->corners[first + (i + 1) % n];
-      if (a == b) continue;  // no line at all
-      uint64_t key = a < b ? (uint64_t(a) << 32 | uint32_t(b)) : (uint64_t(b) << 32 | uint32_t(a));
-      auto it = byEnds.find(key);
-      if (it != byEnds.end() && m->edges[it->second].f1 < 0) {
-        Edge& e = m->edges[it->second];
-        e.f1 = f;
-        e.f1Same = e.a == a;
-        continue;
-      }
-      byEnds[key] = static_cast<int>(m->edges.size());
-      m->edges.push_back({a, b, f, -1, false});
-    }
-  }
+  makeShape(m->shape, verts, faces, faceCount);
+  m->clip.resize(4 * size_t(m->shape.vertexCount()));
+  m->drawn.resize(m->shape.faceCount());
   return m;
 }
 
@@ -100,7 +57,9 @@ void meshForgetAll() {
   while (!meshes.empty()) forget(meshes.back());
 }
 
-int meshEdgeCount(const MeshData* data) { return data ? static_cast<int>(data->edges.size()) : 0; }
+int meshEdgeCount(const MeshData* data) {
+  return data ? static_cast<int>(data->shape.edges.size()) : 0;
+}
 
 }  // namespace gles3
 
@@ -124,18 +83,20 @@ void meshDraw(MeshData** data, const float* verts, const int* faces, int faceCou
     meshes.push_back(*data);
   }
   MeshData& m = **data;
+  const MeshShape& shape = m.shape;
   const float* mvp = gles3::clipMatrix();
-  int vertCount = static_cast<int>(m.verts.size() / 3);
+  int vertCount = shape.vertexCount();
   for (int v = 0; v < vertCount; ++v)
-    gles3::toClip(mvp, m.verts[3 * v], m.verts[3 * v + 1], m.verts[3 * v + 2], &m.clip[4 * v]);
+    gles3::toClip(mvp, shape.verts[3 * v], shape.verts[3 * v + 1], shape.verts[3 * v + 2],
+                  &m.clip[4 * v]);
 
-  int faceTotal = static_cast<int>(m.drawn.size());
+  int faceTotal = shape.faceCount();
   int fillCorners = 0;
   bool anyLine = false;
   for (int f = 0; f < faceTotal; ++f) {
-    const int* idx = &m.corners[m.faceFirst[f]];
-    int n = m.faceFirst[f + 1] - m.faceFirst[f];
-    double area = gles3::facingArea(n, [&](int i) { return &m.clip[4 * idx[i]]; });
+    const int* idx = &shape.corners[shape.corners0(f)];
+    int n = shape.cornerCount(f);
+    double area = facingArea(n, [&](int i) { return &m.clip[4 * idx[i]]; });
     m.drawn[f] = gles3::faceDraw(area);
     if (m.drawn[f] == FaceDraw::Fill) fillCorners += 3 * (n - 2);
     anyLine = anyLine || m.drawn[f] == FaceDraw::Line;
@@ -150,8 +111,8 @@ void meshDraw(MeshData** data, const float* verts, const int* faces, int faceCou
     gles3::BatchWriter out(Kind::Triangles, fillCorners, base, true);
     for (int f = 0; f < faceTotal; ++f) {
       if (m.drawn[f] != FaceDraw::Fill) continue;
-      const int* idx = &m.corners[m.faceFirst[f]];
-      int n = m.faceFirst[f + 1] - m.faceFirst[f];
+      const int* idx = &shape.corners[shape.corners0(f)];
+      int n = shape.cornerCount(f);
       for (int i = 1; i + 1 < n; ++i) {
         out.put(at(idx[0]));
         out.put(at(idx[i]));
@@ -160,22 +121,13 @@ void meshDraw(MeshData** data, const float* verts, const int* faces, int faceCou
     }
   }
   if (!anyLine) return;
-  int lines = 0;
-  for (const Edge& e : m.edges)
-    lines += m.drawn[e.f0] == FaceDraw::Line || (e.f1 >= 0 && m.drawn[e.f1] == FaceDraw::Line);
+  int lines = visibleEdges(shape, m.drawn.data(), [](int, int) {});
   if (lines == 0) return;
   gles3::BatchWriter out(Kind::Lines, 2 * lines, base, true);
-  // Walked as the first face in line mode walks it, as GL would draw it first: then every
-  // vertex a visible face touches starts a line, as it does in GL's picture.
-  for (const Edge& e : m.edges) {
-    if (m.drawn[e.f0] == FaceDraw::Line) {
-      out.put(at(e.a));
-      out.put(at(e.b));
-    } else if (e.f1 >= 0 && m.drawn[e.f1] == FaceDraw::Line) {
-      out.put(at(e.f1Same ? e.a : e.b));
-      out.put(at(e.f1Same ? e.b : e.a));
-    }
-  }
+  visibleEdges(shape, m.drawn.data(), [&](int a, int b) {
+    out.put(at(a));
+    out.put(at(b));
+  });
 }
 
 void meshForget(MeshData** data) {
