@@ -357,6 +357,15 @@ struct FastPathPixels : kit::EngineSuite {
     gfx::readPixelsRgb(0, 0, w, h, px.data());
     return px;
   }
+  // A cleared picture drawn straight in clip space, without the depth test.
+  void flatFrame() {
+    gfx::beginFrame(0, 0, w, h);
+    gfx::matrixMode(gfx::Matrix::Projection);
+    gfx::loadIdentity();
+    gfx::matrixMode(gfx::Matrix::ModelView);
+    gfx::loadIdentity();
+    gfx::disable(gfx::Cap::DepthTest);
+  }
   static long lit(const std::vector<unsigned char>& px) {
     long n = 0;
     for (size_t i = 0; i < px.size(); i += 3) n += px[i] || px[i + 1] || px[i + 2];
@@ -506,12 +515,7 @@ TEST_F(FastPathPixels, ChangedMeshDataIsDrawnAsItIsNow) {
   std::vector<float> verts = {-0.9f, -0.9f, 0, -0.1f, -0.9f, 0, -0.5f, -0.1f, 0};
   const int faces[] = {3, 0, 1, 2};
   auto draw = [&] {
-    gfx::beginFrame(0, 0, w, h);
-    gfx::matrixMode(gfx::Matrix::Projection);
-    gfx::loadIdentity();
-    gfx::matrixMode(gfx::Matrix::ModelView);
-    gfx::loadIdentity();
-    gfx::disable(gfx::Cap::DepthTest);
+    flatFrame();
     gfx::color3f(1, 1, 1);
     qeDrawFaces(verts.data(), faces, 1);
     return pixels();
@@ -543,12 +547,7 @@ TEST_F(FastPathPixels, ChangedTablesAreDrawnAsTheyAreNow) {
       qei::facesFastPaths(fast);
       std::vector<std::vector<unsigned char>> out;
       for (int round = 0; round < rounds; ++round) {
-        gfx::beginFrame(0, 0, w, h);
-        gfx::matrixMode(gfx::Matrix::Projection);
-        gfx::loadIdentity();
-        gfx::matrixMode(gfx::Matrix::ModelView);
-        gfx::loadIdentity();
-        gfx::disable(gfx::Cap::DepthTest);
+        flatFrame();
         gfx::disable(gfx::Cap::CullFace);
         gfx::polygonMode(gfx::Face::FrontAndBack, gfx::Fill::Fill);
         gfx::color3f(1, 1, 1);
