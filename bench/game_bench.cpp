@@ -261,26 +261,14 @@ std::string fmt(const char* f, double a, double b = 0, double c = 0) {
   return buf;
 }
 
-// What the two backends are held to where they differ. GLES3 is the one to draw with from now:
-// the frame within 1.3x the floor, the title screen on at most a quarter of a core. GL1 is held
-// to no slower than it was before the drawing room, in that run's figures: with 300 rocks a
-// frame of 31.2 ms beside a floor of 12.6 ms, with 120 rocks 13.8 ms beside 7.6 ms (as ratios,
-// which a busier machine changes less than the times), and the title screen on 56% of a core.
-// Both: a game's peak memory no more than the 111 MB of that run.
-struct Before {
-  double frameMs, floorMs;
-};
-struct Held {
-  bool sinceBefore;  // the frame held to its ratio of before, not to 1.3x
-  Before before120, before300;
-  double titleCore;
-};
-const Held kGl1 = {true, {13.8, 7.6}, {31.2, 12.6}, 0.56};
-const Held kGles3 = {false, {0, 0}, {0, 0}, 0.25};
+// What both backends are held to: the frame within 1.3x the floor, the still title screen on at
+// most 3% of a core, and a game's peak memory no more than the 111 MB of the run before the
+// drawing room.
+constexpr double kFloorRatio = 1.3;
+constexpr double kTitleCore = 0.03;
 constexpr double kPeakMb = 111;
 
 void targets(const Recorder& r) {
-  const Held& held = std::string(bench::backend()) == "GL1" ? kGl1 : kGles3;
   std::printf("\nTargets, %s (ratios of figures of this run)\n", bench::backend());
   for (const char* rocks : {"120", "300"}) {
     std::string sim = std::string("Simulation/rocks:") + rocks;
@@ -305,20 +293,13 @@ void targets(const Recorder& r) {
                fmt("; all GL draw calls %.0f", r.counter(frame + "/fast:1", "gl_calls")));
     }
     if (ff > 0 && floor > 0 && fp > 0) {
-      const Before& before = std::string(rocks) == "300" ? held.before300 : held.before120;
-      double ratio = held.sinceBefore ? before.frameMs / before.floorMs : 1.3;
-      std::string what =
-          held.sinceBefore
-              ? fmt("frame <= %.2fx the floor (as before), ", ratio)
-              : std::string("frame within 1.3x the floor, ");
       std::string figures =
           fmt("%.3f ms, floor %.3f ms (%.2fx), ", ff, floor, ff / floor) +
           fmt("plain %.3f ms (%.1fx); empty frame %.3f ms", fp, fp / ff, r.ms("EmptyFrame")) +
           fmt(", without the HUD %.3f ms", r.ms(std::string("FrameWithoutHud/rocks:") + rocks));
-      if (held.sinceBefore)
-        figures += fmt("; before: %.1f ms, floor %.1f ms", before.frameMs, before.floorMs);
-      line(what + ">= 2x the plain way, " + rocks + " rocks", ff <= ratio * floor && fp / ff >= 2,
-           figures);
+      line(fmt("frame within %.1fx the floor, ", kFloorRatio) + ">= 2x the plain way, " + rocks +
+               " rocks",
+           ff <= kFloorRatio * floor && fp / ff >= 2, figures);
     }
   }
   note("qeColSegPoly per call, ns (fast / plain):");
@@ -340,8 +321,8 @@ void targets(const Recorder& r) {
     double mean = r.counter(tp, "mean_ms"), within = r.counter(tp, "within_1ms");
     double cpu = r.counter(tp, "cpu_share");
     line(fmt("title at 60 fps, 99%% of intervals within 1 ms, <= %.0f%% of a core",
-             100 * held.titleCore),
-         std::fabs(mean - 1000.0 / 60) < 0.1 && within >= 0.99 && cpu <= held.titleCore,
+             100 * kTitleCore),
+         std::fabs(mean - 1000.0 / 60) < 0.1 && within >= 0.99 && cpu <= kTitleCore,
          fmt("mean %.3f ms, %.2f%% within 1 ms, ", mean, 100 * within) +
              fmt("worst %.2f ms off, %.1f%% of a core", r.counter(tp, "worst_off_ms"), 100 * cpu) +
              fmt(" (as asked for: %.2f%% within 1 ms)", 100 * r.counter(tp, "asked_within_1ms")));

@@ -12,11 +12,11 @@ namespace bench {
 const char* backend();
 
 // ---- game_bench_calls_gl1.cpp: every GL draw call of this process, counted at the GL entry
-// points. GL1 only: there each GL 1.x call of the engine and the game is the GL library's, and
-// a constant mesh is one display list called once a copy. On GLES3 the game's GL 1.x names are
-// the drawing room's own C++ functions, and the room batches the vertices of many qeDrawFaces
-// calls into one glDrawArrays at its flush, so entry points defined here would count neither
-// the calls made nor the meshes' share of them.
+// points. GL1 only: there each GL 1.x call of the engine and the game reaches the GL library's
+// call of its name, and a constant mesh is drawn by one or two calls a copy (its filled faces,
+// its lines). On GLES3 the room batches the vertices of many qeDrawFaces calls into one
+// glDrawArrays at its flush, so entry points defined here would count neither the calls made
+// nor the meshes' share of them.
 #ifdef QE_GRAPHICS_GL1
 struct DrawCalls {
   long total = 0;   // glBegin, glDrawArrays, glDrawElements, glCallList(s) and the like
