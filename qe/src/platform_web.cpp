@@ -97,6 +97,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void qeWebPause(int paused) {
   }
 }
 
+// The page's own controls (the touch pad, the picture's tap) press the same buttons the keys
+// do, through the same door: a quick tap counts and a recording notes it.
+extern "C" EMSCRIPTEN_KEEPALIVE void qeWebButton(int button, int down) {
+  qei::inputButtonEvent(button, down != 0);
+}
+
 namespace qei {
 
 // Nothing waits on a page: the browser paces the frames (browserFrame).

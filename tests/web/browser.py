@@ -155,6 +155,8 @@ class Browser:
         for domain in ("Page.enable", "Runtime.enable"):
             self.send(domain)
         self.send("Page.setLifecycleEventsEnabled", {"enabled": True})
+        # A headless browser's window never has the keyboard; the page's pauses rely on it.
+        self.send("Emulation.setFocusEmulationEnabled", {"enabled": True})
 
     def _first_page(self):
         def page():
@@ -338,6 +340,14 @@ class Browser:
                 reply = self._replies.pop(i)
                 if "error" in reply:
                     raise BrowserError(f"{reply['error'].get('message')}")
+
+    def touch(self, kind, points):
+        """A touch event through the browser's input pipeline: kind is "touchStart",
+        "touchMove", "touchEnd" or "touchCancel", points every finger on the screen after it
+        ({id: (x, y)} in CSS pixels); the browser sends one event per finger changed."""
+        self.send("Input.dispatchTouchEvent", {"type": kind, "touchPoints": [
+            {"x": x, "y": y, "id": i, "radiusX": 4, "radiusY": 4, "force": 1}
+            for i, (x, y) in points.items()]})
 
     def screenshot_of(self, selector):
         """The element's box on the page as PNG bytes, at one pixel per device pixel."""

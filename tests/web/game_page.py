@@ -102,8 +102,8 @@ class GamePage:
     """The page folder served from a scratch folder and opened in one browser; a context
     manager that ends both, and removes the scratch folder."""
 
-    def __init__(self, width=1024, height=808, scale=1):
-        self.width, self.height, self.scale = width, height, scale
+    def __init__(self, width=1024, height=808, scale=1, mobile=False):
+        self.width, self.height, self.scale, self.mobile = width, height, scale, mobile
         self.scratch = None
         self.server = None
         self.browser = None
@@ -133,7 +133,7 @@ class GamePage:
         self.width, self.height = width, height
         self.browser.send("Emulation.setDeviceMetricsOverride",
                           {"width": width, "height": height, "deviceScaleFactor": self.scale,
-                           "mobile": False})
+                           "mobile": self.mobile})
 
     def open(self, settings=None, files=None, remove=(), before_main="", canvas=None):
         """Loads the page with settings; files {path: text} are written and the paths in remove
