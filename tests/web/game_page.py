@@ -107,6 +107,7 @@ class GamePage:
         self.scratch = None
         self.server = None
         self.browser = None
+        self.address = None
 
     def __enter__(self):
         if not os.path.exists(os.path.join(PAGE, "index.html")):
@@ -135,10 +136,12 @@ class GamePage:
                           {"width": width, "height": height, "deviceScaleFactor": self.scale,
                            "mobile": self.mobile})
 
-    def open(self, settings=None, files=None, remove=(), before_main="", canvas=None):
+    def open(self, settings=None, files=None, remove=(), before_main="", canvas=None, path=None):
         """Loads the page with settings; files {path: text} are written and the paths in remove
         deleted in the program's file system just before main. With canvas (w, h), the window
-        is first sized so that the picture is that many pixels, the program held until then."""
+        is first sized so that the picture is that many pixels, the program held until then.
+        path: another page of the scratch folder to open instead (one that shows the game in a
+        frame: the settings reach every frame)."""
         b = self.browser
         self.metrics(self.width, self.height)
         if canvas:
@@ -148,7 +151,10 @@ class GamePage:
         hook += before_main
         b.before_load(f"window.stoneDriftSettings = {json.dumps(settings or {})};\n" + _BEFORE_MAIN +
                       f"window.testBeforeMain.push(m => {{ {hook} }});")
-        b.navigate(self.server.url(SERVED_NAME + "/index.html"))
+        # With the server gone (a test of the page offline), the address of the last load.
+        if self.server:
+            self.address = self.server.url(path or SERVED_NAME + "/index.html")
+        b.navigate(self.address)
         if canvas:
             self._fit_canvas(canvas)
             b.evaluate("testReleaseStart()")

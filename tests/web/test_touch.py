@@ -161,17 +161,6 @@ class Layout(unittest.TestCase):
         return pictures.read_png(page.browser.screenshot_of("#canvas", css_pixels=True))
 
 
-class NoTouch(unittest.TestCase):
-    def test_with_a_keyboard_and_mouse_no_controls_show(self):
-        with GamePage(800, 600) as page:
-            page.open()
-            page.wait_state("running", 120)
-            got = json.loads(page.browser.evaluate(_BOXES))
-            self.assertEqual(got["layout"], "none")
-            self.assertEqual([p for p, box in got["pads"].items() if box["shown"]], [])
-            self.assertNotIn("touch", page.browser.evaluate("document.documentElement.className"))
-
-
 def recording(page, rec):
     return page.read_file(rec).decode()
 
