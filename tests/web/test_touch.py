@@ -10,6 +10,8 @@ import unittest
 
 import game_page
 from game_page import GamePage, BTN_LEFT, BTN_RIGHT, BTN_SPACE, BTN_UP, BTN_ENTER, STEP
+
+BTN_DOWN = 2
 import pictures
 
 # (name, CSS width, CSS height, device pixel ratio, the layout expected)
@@ -64,6 +66,11 @@ class Fingers:
     def up(self, n):
         del self.on[n]
         self.b.touch("touchEnd", self.on)
+
+    def cancel(self):
+        """The browser takes every finger away (a system gesture, an alert)."""
+        self.on = {}
+        self.b.touch("touchCancel", {})
 
     def tap(self, at, n=9):
         self.down(n, at)
@@ -194,6 +201,13 @@ class PlayByTouch(unittest.TestCase):
             start = canvas()
             self.assertGreater(pictures.red_in(start, SHIP), 0, "no ship at the start")
             self.assertEqual(pictures.red_in(start, pictures.SHIP_COLUMN_ABOVE), 0, "the starting tap fired")
+
+            # A cancelled touch lets go.
+            fingers.down(1, "#pad-reverse")
+            until(lambda: f" down {BTN_DOWN}\n" in recording(page, rec), "reverse pressed")
+            fingers.cancel()
+            until(lambda: f" up {BTN_DOWN}\n" in recording(page, rec), "reverse let go on a cancelled touch")
+            start = canvas()
 
             # Thrust, a turn and fire, each under its own finger, all at once.
             fingers.down(1, "#pad-thrust")
