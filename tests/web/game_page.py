@@ -22,7 +22,8 @@ DESKTOP = os.environ.get("STONE_DRIFT_DESKTOP_GAME", os.path.join(ROOT, "build-g
 BTN_UP, BTN_LEFT, BTN_RIGHT, BTN_KEY1, BTN_SPACE, BTN_ENTER = 1, 3, 4, 18, 21, 23
 KEYS = {"Space": (" ", "Space", 32), "ArrowLeft": ("ArrowLeft", "ArrowLeft", 37),
         "ArrowUp": ("ArrowUp", "ArrowUp", 38), "ArrowRight": ("ArrowRight", "ArrowRight", 39),
-        "1": ("1", "Digit1", 49), "Enter": ("Enter", "Enter", 13)}
+        "1": ("1", "Digit1", 49), "Enter": ("Enter", "Enter", 13),
+        "ArrowDown": ("ArrowDown", "ArrowDown", 40), "Escape": ("Escape", "Escape", 27)}
 
 STEP = "0.0166667"  # the desktop tests' fixed step
 

@@ -2,6 +2,7 @@
 slow line, opened from the file system by mistake, added to a phone's home screen and played
 with no network."""
 
+import base64
 import json
 import os
 import shutil
@@ -47,7 +48,6 @@ class InAFrame(unittest.TestCase):
                 rect = b.evaluate(f"(() => {{ const f = document.querySelector('iframe').getBoundingClientRect(),"
                                   f" c = {_IN_FRAME}.document.querySelector('#canvas').getBoundingClientRect();"
                                   " return [f.x + c.x, f.y + c.y, c.width, c.height]; })()")
-                import base64
                 clip = {"x": rect[0], "y": rect[1], "width": rect[2], "height": rect[3], "scale": 1}
                 return pictures.read_png(base64.b64decode(
                     b.send("Page.captureScreenshot", {"format": "png", "clip": clip})["data"]))
@@ -71,9 +71,8 @@ class InAFrame(unittest.TestCase):
             b.key(*KEYS["Space"])
             game_page.wait_until(lambda: pictures.is_play(picture()), 60, "play after Space")
             self.assertIn(f" down {BTN_SPACE}\n", recording())
-            for name in ("ArrowDown", "Space", "ArrowUp"):
-                b.key(*{"ArrowDown": ("ArrowDown", "ArrowDown", 40)}.get(name) or KEYS[name])
-            b.key("Escape", "Escape", 27)
+            for name in ("ArrowDown", "Space", "ArrowUp", "Escape"):
+                b.key(*KEYS[name])
             after = frames()
             game_page.wait_until(lambda: frames() > after + 30, 60, "frames after Escape")
             self.assertEqual(game("w.stoneDrift.state"), "running", "Escape ended the game")
