@@ -17,7 +17,8 @@ import pictures
 # (name, CSS width, CSS height, device pixel ratio, the layout expected)
 DEVICES = [("a phone upright", 390, 844, 3, "below"),
            ("the phone turned", 844, 390, 3, "sides"),
-           ("a tablet", 1024, 768, 2, "over")]
+           ("a tablet", 1024, 768, 2, "over"),
+           ("a small phone turned", 568, 320, 2, "sides")]
 
 PADS = ["left", "right", "thrust", "reverse", "fire", "title", "camera"]
 
@@ -115,7 +116,7 @@ class Layout(unittest.TestCase):
 
     def test_controls_sit_apart_beside_or_below_the_picture_on_phones_and_a_tablet_and_follow_a_turn(self):
         rec = "/tmp/session.txt"
-        phone, turned, tablet = DEVICES
+        phone, turned, tablet, small = DEVICES
         with touch_page(phone) as page:
             enable_touch(page)
             page.open({"QE_FIXED_STEP": STEP, "QE_RECORD": rec})
@@ -154,7 +155,7 @@ class Layout(unittest.TestCase):
             fingers.tap("#canvas")
             page.wait_state("running", 10)
             game_page.wait_until(lambda: pictures.is_play(self.picture(page)), 60, "play after a tap")
-            for device in (turned, tablet):
+            for device in (turned, tablet, small):
                 page.width, page.height, page.scale = device[1], device[2], device[3]
                 page.metrics(device[1], device[2])
                 game_page.wait_until(lambda: json.loads(b.evaluate(_BOXES))["layout"] == device[4], 30,
