@@ -193,6 +193,14 @@ int qeTexBind(const char* name) {
 
 namespace qei {
 
+void imagesContextRestored() {
+  for (auto& img : images) {
+    if (img.state != State::Ready) continue;
+    release(img);
+    img.state = State::Unread;
+  }
+}
+
 void imagesShutdown() {
   for (auto& img : images) release(img);
   images.clear();

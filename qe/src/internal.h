@@ -156,6 +156,9 @@ void soundDeviceRemoved(unsigned device);
 // ===== Images (images.cpp) ===================================================================
 
 void imagesShutdown();         // frees textures and the registry while the GL context lives
+// The GL context was lost and came back (a web page): every texture is read again from its
+// file at its next bind.
+void imagesContextRestored();
 
 // ===== Views (views.cpp) =====================================================================
 // The default camera that the loop sets before the frame functions, steered by the mouse.

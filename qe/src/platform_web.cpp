@@ -12,6 +12,7 @@
 #include <emscripten.h>
 #include <SDL.h>
 
+#include "gfx/gfx.h"
 #include "internal.h"
 
 namespace {
@@ -95,6 +96,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE void qeWebPause(int paused) {
     web.dueMs = -1.0;
     emscripten_resume_main_loop();
   }
+}
+
+// The page's own controls (the touch pad, the picture's tap) press the same buttons the keys
+// do, through the same door: a quick tap counts and a recording notes it.
+extern "C" EMSCRIPTEN_KEEPALIVE void qeWebButton(int button, int down) {
+  qei::inputButtonEvent(button, down != 0);
+}
+
+// A lost WebGL context given back by the browser (phones take them under memory pressure):
+// the drawing room's programs and buffers are made again and the pictures read again, and the
+// game goes on where it was. The page holds the frames meanwhile. 0 when they could not be made.
+extern "C" EMSCRIPTEN_KEEPALIVE int qeWebContextRestored() {
+  qei::imagesContextRestored();
+  return gfx::contextRestored() ? 1 : 0;
 }
 
 namespace qei {

@@ -19,8 +19,10 @@ inline std::vector<std::string> fileNames(const std::vector<kit::AssetFile>& fil
 inline const std::vector<std::string> kImageFiles = fileNames(kit::kImages);
 inline const std::vector<std::string> kSoundFiles = fileNames(kit::kSounds);
 
-// The game's icon: the SVG desktops show, the window's picture, the Windows program's icon.
-inline const std::vector<std::string> kIconFiles = {"stone-drift.svg", "stone-drift.png", "stone-drift.ico"};
+// The game's icon: the SVG desktops show, the window's picture, the Windows program's icon,
+// the web page's two (its manifest's sizes).
+inline const std::vector<std::string> kIconFiles = {"stone-drift.svg", "stone-drift.png", "stone-drift.ico",
+                                                  "stone-drift-192.png", "stone-drift-512.png"};
 
 inline std::string committedIcon(const std::string& f) { return kit::sourceDir() + "/assets/icon/" + f; }
 inline std::string committedImage(const std::string& f) { return kit::sourceDir() + "/assets/img/" + f; }

@@ -155,6 +155,8 @@ class Browser:
         for domain in ("Page.enable", "Runtime.enable"):
             self.send(domain)
         self.send("Page.setLifecycleEventsEnabled", {"enabled": True})
+        # A headless browser's window never has the keyboard; the page's pauses rely on it.
+        self.send("Emulation.setFocusEmulationEnabled", {"enabled": True})
 
     def _first_page(self):
         def page():
@@ -339,11 +341,21 @@ class Browser:
                 if "error" in reply:
                     raise BrowserError(f"{reply['error'].get('message')}")
 
-    def screenshot_of(self, selector):
-        """The element's box on the page as PNG bytes, at one pixel per device pixel."""
+    def touch(self, kind, points):
+        """A touch event through the browser's input pipeline: kind is "touchStart",
+        "touchMove", "touchEnd" or "touchCancel", points every finger on the screen after it
+        ({id: (x, y)} in CSS pixels); the browser sends one event per finger changed."""
+        self.send("Input.dispatchTouchEvent", {"type": kind, "touchPoints": [
+            {"x": x, "y": y, "id": i, "radiusX": 4, "radiusY": 4, "force": 1}
+            for i, (x, y) in points.items()]})
+
+    def screenshot_of(self, selector, css_pixels=False):
+        """The element's box on the page as PNG bytes, at one pixel per device pixel (or per
+        CSS pixel: smaller, on a screen of many device pixels to one)."""
         rect = self.evaluate("(() => { const r = document.querySelector(%s).getBoundingClientRect();"
-                             " return [r.x, r.y, r.width, r.height]; })()" % json.dumps(selector))
-        clip = {"x": rect[0], "y": rect[1], "width": rect[2], "height": rect[3], "scale": 1}
+                             " return [r.x, r.y, r.width, r.height, devicePixelRatio]; })()" % json.dumps(selector))
+        clip = {"x": rect[0], "y": rect[1], "width": rect[2], "height": rect[3],
+                "scale": 1 / rect[4] if css_pixels else 1}
         return base64.b64decode(self.send("Page.captureScreenshot", {"format": "png", "clip": clip})["data"])
 
     def screenshot(self):

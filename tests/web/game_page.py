@@ -22,7 +22,8 @@ DESKTOP = os.environ.get("STONE_DRIFT_DESKTOP_GAME", os.path.join(ROOT, "build-g
 BTN_UP, BTN_LEFT, BTN_RIGHT, BTN_KEY1, BTN_SPACE, BTN_ENTER = 1, 3, 4, 18, 21, 23
 KEYS = {"Space": (" ", "Space", 32), "ArrowLeft": ("ArrowLeft", "ArrowLeft", 37),
         "ArrowUp": ("ArrowUp", "ArrowUp", 38), "ArrowRight": ("ArrowRight", "ArrowRight", 39),
-        "1": ("1", "Digit1", 49), "Enter": ("Enter", "Enter", 13)}
+        "1": ("1", "Digit1", 49), "Enter": ("Enter", "Enter", 13),
+        "ArrowDown": ("ArrowDown", "ArrowDown", 40), "Escape": ("Escape", "Escape", 27)}
 
 STEP = "0.0166667"  # the desktop tests' fixed step
 
@@ -102,11 +103,12 @@ class GamePage:
     """The page folder served from a scratch folder and opened in one browser; a context
     manager that ends both, and removes the scratch folder."""
 
-    def __init__(self, width=1024, height=808, scale=1):
-        self.width, self.height, self.scale = width, height, scale
+    def __init__(self, width=1024, height=808, scale=1, mobile=False):
+        self.width, self.height, self.scale, self.mobile = width, height, scale, mobile
         self.scratch = None
         self.server = None
         self.browser = None
+        self.address = None
 
     def __enter__(self):
         if not os.path.exists(os.path.join(PAGE, "index.html")):
@@ -133,12 +135,14 @@ class GamePage:
         self.width, self.height = width, height
         self.browser.send("Emulation.setDeviceMetricsOverride",
                           {"width": width, "height": height, "deviceScaleFactor": self.scale,
-                           "mobile": False})
+                           "mobile": self.mobile})
 
-    def open(self, settings=None, files=None, remove=(), before_main="", canvas=None):
+    def open(self, settings=None, files=None, remove=(), before_main="", canvas=None, path=None):
         """Loads the page with settings; files {path: text} are written and the paths in remove
         deleted in the program's file system just before main. With canvas (w, h), the window
-        is first sized so that the picture is that many pixels, the program held until then."""
+        is first sized so that the picture is that many pixels, the program held until then.
+        path: another page of the scratch folder to open instead (one that shows the game in a
+        frame: the settings reach every frame)."""
         b = self.browser
         self.metrics(self.width, self.height)
         if canvas:
@@ -148,7 +152,10 @@ class GamePage:
         hook += before_main
         b.before_load(f"window.stoneDriftSettings = {json.dumps(settings or {})};\n" + _BEFORE_MAIN +
                       f"window.testBeforeMain.push(m => {{ {hook} }});")
-        b.navigate(self.server.url(SERVED_NAME + "/index.html"))
+        # With the server gone (a test of the page offline), the address of the last load.
+        if self.server:
+            self.address = self.server.url(path or SERVED_NAME + "/index.html")
+        b.navigate(self.address)
         if canvas:
             self._fit_canvas(canvas)
             b.evaluate("testReleaseStart()")

@@ -1,5 +1,6 @@
-"""The page around the game: its picture follows the window at 4:3 in the screen's own pixels,
-and it pauses while the page is hidden or the window is in the background."""
+"""The page around the game: its picture follows the window at 4:3 in the screen's own pixels
+(and a new pixel ratio alone), and it pauses while the page is hidden or the window is in the
+background, saying so on the picture; its mute control silences the sound."""
 
 import json
 import unittest
@@ -55,6 +56,11 @@ class Size(unittest.TestCase):
             b.send("Emulation.setDeviceMetricsOverride",
                    {"width": 800, "height": 600, "deviceScaleFactor": 2, "mobile": False})
             sizes.append(self.settle(page, (800, 600), 2))
+            # The ratio alone (browser zoom, a window moved to another screen): no resize.
+            b.send("Emulation.setDeviceMetricsOverride",
+                   {"width": 800, "height": 600, "deviceScaleFactor": 3, "mobile": False})
+            sizes.append(self.settle(page, (800, 600), 3))
+            self.assertEqual(sizes[-1]["css"], sizes[-2]["css"], "the picture moved on a new ratio alone")
             for c in sizes:
                 w, h = c["css"]
                 self.assertAlmostEqual(w / h, 4 / 3, delta=0.01, msg=str(c))
@@ -65,6 +71,10 @@ class Size(unittest.TestCase):
             self.assertLess(sizes[2]["css"][0], sizes[1]["css"][0], str(sizes))
             for c in sizes:
                 self.assertGreater(max(c["css"][0] / c["window"][0], c["css"][1] / c["window"][1]), 0.7, str(c))
+            # With a keyboard and a mouse only, no touch controls show.
+            self.assertEqual(b.evaluate("[...document.querySelectorAll('.pad')]"
+                                        ".filter(p => getComputedStyle(p).display !== 'none').length"), 0)
+            self.assertEqual(b.evaluate("stoneDrift.layout"), "none")
 
 
 # Ways a page is put out of sight and brought back, as the browser tells the page.
@@ -83,6 +93,7 @@ _TICKS = """window.testTicks = 0;
 
 # The state of SDL's audio context: the game's sound.
 _SOUND = "Module.SDL2.audioContext.state"
+_MESSAGE_HIDDEN = "document.querySelector('#message').hidden"
 
 
 class Pause(unittest.TestCase):
@@ -99,8 +110,11 @@ class Pause(unittest.TestCase):
                 with self.subTest(name):
                     start = page.recorded_frames(rec)
                     wait_until(lambda: page.recorded_frames(rec) > start + 5, 60, "the game's frames")
+                    self.assertTrue(b.evaluate(_MESSAGE_HIDDEN), "a message over the running game")
                     b.evaluate(away)
                     page.wait_state("paused", 60, f"a pause when {name}")
+                    self.assertFalse(b.evaluate(_MESSAGE_HIDDEN), f"nothing on the picture when {name}")
+                    self.assertIn("Paused", b.evaluate("document.querySelector('#message').textContent"))
                     b.wait_for(f"{_SOUND} === 'suspended'", 60, f"the sound to stop when {name}")
                     stopped = page.recorded_frames(rec)
                     ticks = b.evaluate("testTicks")
@@ -112,6 +126,19 @@ class Pause(unittest.TestCase):
                     b.wait_for(f"{_SOUND} === 'running'", 60, f"the sound after being {name}")
                     wait_until(lambda: page.recorded_frames(rec) > stopped + 5, 60,
                                f"the game's frames after being {name}")
+                    self.assertTrue(b.evaluate(_MESSAGE_HIDDEN), f"the pause's message stays after {name}")
+
+            # The mute control silences the sound and the game plays on; again, and it sounds.
+            for muted, sound in ((True, "suspended"), (False, "running")):
+                x, y = b.evaluate("(() => { const r = document.querySelector('#mute').getBoundingClientRect();"
+                                  " return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+                for kind in ("mousePressed", "mouseReleased"):
+                    b.send("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+                b.wait_for(f"stoneDrift.muted === {str(muted).lower()} && {_SOUND} === '{sound}'", 30,
+                           f"the sound {sound} with the mute control {'on' if muted else 'off'}")
+                start = page.recorded_frames(rec)
+                wait_until(lambda: page.recorded_frames(rec) > start + 5, 60, "the game's frames, muted or not")
+                self.assertEqual(page.state() and json.loads(page.state())["state"], "running")
 
 
 if __name__ == "__main__":

@@ -5,7 +5,7 @@ import os
 import tempfile
 import unittest
 
-from game_page import GamePage, Keys, BTN_LEFT, BTN_SPACE, BTN_UP, STEP, run_desktop_beside, snapshot_list
+from game_page import GamePage, Keys, BTN_LEFT, BTN_SPACE, BTN_UP, STEP, run_desktop_beside, snapshot_list, wait_until
 import pictures
 
 # SwiftShader (the browser's) and llvmpipe (the desktop's) round filtered texels and place edge
@@ -81,3 +81,47 @@ class SameAsDesktop(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class ContextLoss(unittest.TestCase):
+    def test_a_lost_context_comes_back_and_the_game_goes_on_with_the_same_pictures(self):
+        # A game with the HUD's digits (textures), the ship, rocks and shots in view; the
+        # context is lost after frame 120 and given back a moment later. Frames stop meanwhile,
+        # so the session's pictures are the desktop's, before the loss and after.
+        keys = Keys().tap(10, BTN_SPACE).down(40, BTN_LEFT).tap(50, BTN_SPACE).down(60, BTN_UP)
+        keys.tap(150, BTN_SPACE).up(170, BTN_LEFT)
+        frames = [100, 160, 220]
+        scratch = tempfile.TemporaryDirectory(prefix="stone-drift-lost-")
+        self.addCleanup(scratch.cleanup)
+        d = scratch.name
+        with open(os.path.join(d, "keys.txt"), "w") as f:
+            f.write(keys.text)
+        desktop = run_desktop_beside({"QE_FIXED_STEP": STEP, "QE_EXIT_AFTER": "220", "QE_INPUT": d + "/keys.txt",
+                                      "SDL_AUDIODRIVER": "dummy",
+                                      "QE_SNAPSHOT": snapshot_list(frames, lambda n: f"{d}/{n}.png")})
+        rec = "/tmp/session.txt"
+        with GamePage() as page:
+            page.open({"QE_FIXED_STEP": STEP, "QE_EXIT_AFTER": "220", "QE_INPUT": "/tmp/keys.txt", "QE_RECORD": rec,
+                       "QE_SNAPSHOT": snapshot_list(frames, lambda n: f"/tmp/{n}.png")},
+                      files={"/tmp/keys.txt": keys.text}, canvas=DESKTOP_SIZE)
+            b = page.browser
+            page.wait_state("running", 120)
+            wait_until(lambda: page.recorded_frames(rec) >= 120, 120, "frame 120", interval=0.01)
+            b.evaluate("window.testLose = document.querySelector('#canvas').getContext('webgl2')"
+                       ".getExtension('WEBGL_lose_context'); testLose.loseContext();")
+            page.wait_state("paused", 30, "the pause of a lost context")
+            self.assertEqual(b.evaluate("stoneDrift.contextLosses"), 1)
+            self.assertIn("coming back", b.evaluate("document.querySelector('#message').textContent"))
+            held = page.recorded_frames(rec)
+            self.assertLess(held, 160, "the game ran on too far before the loss came")
+            b.evaluate("new Promise(done => setTimeout(done, 300))", await_promise=True)
+            self.assertEqual(page.recorded_frames(rec), held, "frames went on without a context")
+            b.evaluate("testLose.restoreContext()")
+            s = page.wait_state("ended", 120, "the end of the run after the context came back")
+            self.assertEqual(s["exitStatus"], 0, page.console_text())
+            self.assertFalse(b.evaluate("document.querySelector('#canvas').getContext('webgl2').isContextLost()"))
+            web = {n: page.read_picture(f"/tmp/{n}.png") for n in frames}
+        desktop.join()
+        for n in frames:
+            compare(self, f"frame {n}, {'before' if n < 120 else 'after'} the lost context", web[n],
+                    pictures.load(f"{d}/{n}.png"))

@@ -31,6 +31,8 @@ std::vector<uint8_t> iconIco(const std::vector<int>& sizes);
 // icon's images (the sizes Explorer and the task bar pick from, up to its largest view).
 constexpr int kWindowIconSize = 64;
 inline const std::vector<int> kIcoSizes = {16, 24, 32, 48, 64, 128, 256};
+// The web page's icons, the sizes phones ask a web app's manifest for (home screen, splash).
+inline const std::vector<int> kWebIconSizes = {192, 512};
 
 // 16-bit PCM mono WAV at kSampleRate.
 std::vector<uint8_t> encodeWav(const std::vector<int16_t>& samples);

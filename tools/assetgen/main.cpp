@@ -74,6 +74,9 @@ int main(int argc, char** argv) {
       !writeFile(outDir + "/icon/stone-drift.png", iconPng(kWindowIconSize)) ||
       !writeFile(outDir + "/icon/stone-drift.ico", iconIco(kIcoSizes)))
     return 1;
+  for (int size : kWebIconSizes) {
+    if (!writeFile(outDir + "/icon/stone-drift-" + std::to_string(size) + ".png", iconPng(size))) return 1;
+  }
   if (!preview.empty() && !writePreview(preview, images)) {
     std::fprintf(stderr, "assetgen: cannot write %s\n", preview.c_str());
     return 1;

@@ -40,6 +40,10 @@ bool contextStart();
 // Before the context goes: frees every GL object the room made (textures excepted: their
 // owner frees them), and forgets them.
 void contextEnd();
+// GLES3 only (a web page's WebGL, which the browser may take away and give back): after the
+// context came back, makes the room's programs and buffers again, the state it records kept
+// for the next batch to set. False when they could not be made.
+bool contextRestored();
 // freeglut, on GL1 where an X display lets it start: started once, after the first picture.
 bool glutReady();
 

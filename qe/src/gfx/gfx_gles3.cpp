@@ -571,6 +571,26 @@ void contextEnd() {
   gles3::meshForgetAll();
 }
 
+// The objects of the lost context are gone with it: their names are let go (deleting a lost
+// object does nothing but report an error, cleared here), and the batch drawn for them is
+// dropped. Every batch sets the whole state from the record, so nothing else is due.
+bool contextRestored() {
+  if (!room.started) return false;
+  room.batch.clear();
+  room.corners.clear();
+  room.runs.clear();
+  freeObjects();
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  if (!makePrograms()) {
+    freeObjects();
+    room.started = false;
+    return false;
+  }
+  makeBuffers();
+  return glGetError() == GL_NO_ERROR;
+}
+
 bool glutReady() { return false; }
 
 // ----- The frame -----------------------------------------------------------------------------

@@ -1,0 +1,167 @@
+"""The page where players find it: inside another page's frame on a game site, loading over a
+slow line, opened from the file system by mistake, added to a phone's home screen and played
+with no network."""
+
+import base64
+import json
+import os
+import shutil
+import unittest
+from urllib.parse import quote
+
+import game_page
+from game_page import GamePage, PAGE, SERVED_NAME, STEP, BTN_SPACE, KEYS
+import pictures
+
+# A game site's page: a column of text taller than the window, and the game in a frame.
+HOST = """<!doctype html><html><head><meta charset="utf-8"><title>a game site</title></head>
+<body style="margin: 0; background: #333">
+<p style="height: 40px; margin: 0">Games</p>
+<iframe src="%s" width="640" height="560" style="border: 0; display: block"></iframe>
+<div style="height: 3000px">more games</div>
+</body></html>"""
+
+_IN_FRAME = "document.querySelector('iframe').contentWindow"
+
+
+class InAFrame(unittest.TestCase):
+    def test_a_click_on_the_picture_gives_the_game_the_keys_space_starts_escape_never_ends_the_host_stays(self):
+        rec = "/tmp/session.txt"
+        with GamePage(900, 700) as page:
+            with open(os.path.join(page.scratch.name, "host.html"), "w") as f:
+                f.write(HOST % (quote(SERVED_NAME) + "/index.html"))
+            page.open({"QE_FIXED_STEP": STEP, "QE_RECORD": rec}, path="host.html")
+            b = page.browser
+
+            def game(expr):
+                return b.evaluate(f"(() => {{ const w = {_IN_FRAME}; return {expr}; }})()")
+
+            def frames():
+                return game("(() => { const p = %s; if (!w.Module || !w.Module.FS || !w.Module.FS.analyzePath(p).exists)"
+                            " return 0; return (w.Module.FS.readFile(p, {encoding: 'utf8'}).match(/ step /g) || []).length; })()"
+                            % json.dumps(rec))
+
+            def recording():
+                return game(f"w.Module.FS.readFile({json.dumps(rec)}, {{encoding: 'utf8'}})")
+
+            def picture():
+                rect = b.evaluate(f"(() => {{ const f = document.querySelector('iframe').getBoundingClientRect(),"
+                                  f" c = {_IN_FRAME}.document.querySelector('#canvas').getBoundingClientRect();"
+                                  " return [f.x + c.x, f.y + c.y, c.width, c.height]; })()")
+                clip = {"x": rect[0], "y": rect[1], "width": rect[2], "height": rect[3], "scale": 1}
+                return pictures.read_png(base64.b64decode(
+                    b.send("Page.captureScreenshot", {"format": "png", "clip": clip})["data"]))
+
+            # Until the game has the keyboard it waits, and says how to start.
+            game_page.wait_until(lambda: game("w.stoneDrift && w.stoneDrift.state") == "paused", 120,
+                                 "the game in the frame, waiting for the keyboard")
+            self.assertFalse(game("w.document.querySelector('#message').hidden"))
+            self.assertIn("click to play", game("w.document.querySelector('#message').textContent"))
+
+            x, y = b.evaluate(f"(() => {{ const f = document.querySelector('iframe').getBoundingClientRect(),"
+                              f" c = {_IN_FRAME}.document.querySelector('#canvas').getBoundingClientRect();"
+                              " return [f.x + c.x + c.width / 2, f.y + c.y + c.height / 2]; })()")
+            for kind in ("mousePressed", "mouseReleased"):
+                b.send("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+            game_page.wait_until(lambda: game("w.stoneDrift.state") == "running", 30, "the game to have the keyboard")
+            self.assertTrue(game("w.document.querySelector('#message').hidden"), "the message stays after the click")
+            game_page.wait_until(lambda: frames() > 10, 60, "the game's frames")
+            self.assertTrue(pictures.is_title(picture()), "no title in the frame")
+
+            b.key(*KEYS["Space"])
+            game_page.wait_until(lambda: pictures.is_play(picture()), 60, "play after Space")
+            self.assertIn(f" down {BTN_SPACE}\n", recording())
+            for name in ("ArrowDown", "Space", "ArrowUp", "Escape"):
+                b.key(*KEYS[name])
+            after = frames()
+            game_page.wait_until(lambda: frames() > after + 30, 60, "frames after Escape")
+            self.assertEqual(game("w.stoneDrift.state"), "running", "Escape ended the game")
+            self.assertEqual(b.evaluate("[scrollX, scrollY]"), [0, 0], "the host page scrolled")
+
+
+class Loading(unittest.TestCase):
+    def test_from_the_file_system_a_missing_file_and_a_slow_line_each_say_what_is_happening(self):
+        with GamePage(800, 600) as page:
+            b = page.browser
+            # Opened from the file system, the page says how to serve it.
+            b.navigate("file://" + quote(os.path.join(PAGE, "index.html")))
+            s = page.wait_state("failed", 30)
+            self.assertIn("must be served", s["error"])
+            self.assertIn("python3 -m http.server --bind 127.0.0.1", s["error"])
+            self.assertEqual(b.evaluate("document.querySelector('#error').textContent"), s["error"])
+
+            # A file that does not arrive is named on the page's line.
+            served = os.path.join(page.scratch.name, SERVED_NAME)
+            data = os.path.join(served, "stone-drift.data")
+            shutil.move(data, data + ".away")
+            page.open()
+            s = page.wait_state("failed", 60)
+            self.assertEqual(s["error"], "The game could not load: stone-drift.data is missing")
+            shutil.move(data + ".away", data)
+
+            # Over a slow line the line counts the bytes of the program and its data as they come.
+            b.send("Network.enable")
+            b.send("Network.emulateNetworkConditions", {"offline": False, "latency": 0,
+                                                        "downloadThroughput": 1.5e6, "uploadThroughput": -1})
+            b.before_load("""document.addEventListener('DOMContentLoaded', () => {
+              window.testNotes = [];
+              const note = document.querySelector('#note');
+              const look = () => { const t = note.textContent;
+                if (testNotes[testNotes.length - 1] !== t) testNotes.push(t); };
+              new MutationObserver(look).observe(note, {childList: true, characterData: true, subtree: true});
+              look(); });""")
+            page.open()
+            s = page.wait_state("running", 120)
+            size = sum(os.path.getsize(os.path.join(served, f)) for f in ("stone-drift.wasm", "stone-drift.data"))
+            self.assertEqual((s["loaded"], s["total"]), (size, size))
+            counts = [tuple(float(v) for v in n.split()[1::2][:2]) for n in b.evaluate("testNotes")
+                      if n.startswith("Loading… ") and " of " in n]
+            total = round(size / 1048576, 1)
+            partial = [c for c in counts if c[1] == total and 0 < c[0] < total]
+            self.assertGreaterEqual(len(partial), 2, f"the loading line never counted up: {b.evaluate('testNotes')}")
+            self.assertEqual(partial, sorted(partial))
+
+
+class Offline(unittest.TestCase):
+    def test_the_manifest_reads_cleanly_and_after_one_visit_the_page_plays_with_no_network(self):
+        with GamePage(800, 600) as page:
+            page.open({"QE_FIXED_STEP": STEP})
+            page.wait_state("running", 120)
+            b = page.browser
+            m = b.send("Page.getAppManifest")
+            self.assertEqual(m["errors"], [], m)
+            manifest = json.loads(m["data"])
+            self.assertEqual((manifest["name"], manifest["display"]), ("Stone Drift", "fullscreen"))
+            sizes = {i["sizes"]: i["src"] for i in manifest["icons"]}
+            for want in ("192x192", "512x512"):
+                n = int(want.split("x")[0])
+                got = b.evaluate("new Promise(done => { const i = new Image(); i.onload = () => done([i.naturalWidth,"
+                                 " i.naturalHeight]); i.onerror = () => done(null); i.src = %s; })"
+                                 % json.dumps(sizes[want]), await_promise=True)
+                self.assertEqual(got, [n, n], f"the {want} icon")
+
+            # Kept: every file of the folder, in the build's own cache, and the page in its care.
+            served = sorted(f for f in os.listdir(os.path.join(page.scratch.name, SERVED_NAME)) if f != "sw.js")
+            kept = lambda: b.evaluate(
+                "(async () => { if (!navigator.serviceWorker.controller) return null;"
+                " const names = await caches.keys(); if (names.length !== 1) return names;"
+                " const c = await caches.open(names[0]);"
+                " return [names[0], (await c.keys()).map(r => decodeURIComponent(new URL(r.url).pathname.split('/').pop())).sort()]; })()",
+                await_promise=True)
+            got = game_page.wait_until(lambda: (lambda k: k if k and len(k) == 2 and k[1] == served else None)(kept()),
+                                       60, f"the files kept: {served}")
+            self.assertRegex(got[0], r"^stone-drift-[0-9a-f]{16}$")
+
+            # The network gone, a reload plays.
+            page.server.__exit__(None, None, None)
+            page.server = None
+            page.open({"QE_FIXED_STEP": STEP})
+            page.wait_state("running", 120)
+            self.assertFalse(b.evaluate("fetch('elsewhere.txt').then(() => true, () => false)", await_promise=True),
+                             "the server is still there")
+            game_page.wait_until(lambda: pictures.is_title(pictures.read_png(b.screenshot_of("#canvas"))), 60,
+                                 "the title, offline")
+
+
+if __name__ == "__main__":
+    unittest.main()

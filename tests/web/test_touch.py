@@ -1,0 +1,252 @@
+"""The page by touch, as on phones and tablets: the controls beside or below the picture (over
+its lower edges where there is no room), apart from each other and from the HUD's row, in both
+orientations and on a turn of the phone mid-game; fingers that hold several controls at once
+and slide from one to the next; a whole game and back to the title with fingers alone; and no
+scroll, zoom or selection under them. Touch comes through the browser's own touch emulation."""
+
+import json
+import time
+import unittest
+
+import game_page
+from game_page import GamePage, BTN_LEFT, BTN_RIGHT, BTN_SPACE, BTN_UP, BTN_ENTER, STEP
+
+BTN_DOWN = 2
+import pictures
+
+# (name, CSS width, CSS height, device pixel ratio, the layout expected)
+DEVICES = [("a phone upright", 390, 844, 3, "below"),
+           ("the phone turned", 844, 390, 3, "sides"),
+           ("a tablet", 1024, 768, 2, "over"),
+           ("a small phone turned", 568, 320, 2, "sides")]
+
+PADS = ["left", "right", "thrust", "reverse", "fire", "title", "camera"]
+
+# The HUD's row: the score, the wave and the ships along the picture's top (pictures.HUD_*),
+# with a margin.
+HUD_ROW = 0.06
+
+_BOXES = """JSON.stringify({canvas: document.querySelector('#canvas').getBoundingClientRect(),
+  pads: Object.fromEntries([...document.querySelectorAll('.pad')].map(p => [p.id.slice(4),
+    Object.assign(p.getBoundingClientRect().toJSON(), {shown: getComputedStyle(p).display !== 'none'})])),
+  window: [innerWidth, innerHeight], layout: stoneDrift.layout})"""
+
+_STILL = """JSON.stringify({x: scrollX, y: scrollY, scale: visualViewport.scale,
+  left: visualViewport.offsetLeft, top: visualViewport.offsetTop,
+  selected: String(getSelection())})"""
+
+
+def overlap(a, b):
+    return a["left"] < b["right"] and b["left"] < a["right"] and a["top"] < b["bottom"] and b["top"] < a["bottom"]
+
+
+class Fingers:
+    """Fingers on the page's screen, each by its number; every change goes to the browser with
+    all the fingers still down, as a touch screen reports them."""
+
+    def __init__(self, page):
+        self.b = page.browser
+        self.page = page
+        self.on = {}
+
+    def centre(self, selector):
+        return tuple(self.b.evaluate("(() => { const r = document.querySelector(%s).getBoundingClientRect();"
+                                     " return [r.x + r.width / 2, r.y + r.height / 2]; })()" % json.dumps(selector)))
+
+    def down(self, n, at):
+        self.on[n] = at if isinstance(at, tuple) else self.centre(at)
+        self.b.touch("touchStart", self.on)
+
+    def move(self, n, at, steps=6):
+        x0, y0 = self.on[n]
+        x1, y1 = at if isinstance(at, tuple) else self.centre(at)
+        for i in range(1, steps + 1):
+            self.on[n] = (x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps)
+            self.b.touch("touchMove", self.on)
+
+    def up(self, n):
+        del self.on[n]
+        self.b.touch("touchEnd", self.on)
+
+    def cancel(self):
+        """The browser takes every finger away (a system gesture, an alert)."""
+        self.on = {}
+        self.b.touch("touchCancel", {})
+
+    def tap(self, at, n=9):
+        self.down(n, at)
+        self.up(n)
+
+
+def touch_page(device, **kw):
+    _, w, h, dpr, _ = device
+    page = GamePage(w, h, scale=dpr, mobile=True, **kw)
+    return page
+
+
+def enable_touch(page):
+    page.browser.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+
+
+class Layout(unittest.TestCase):
+    def check_layout(self, page, device):
+        name, w, h, _, expected = device
+        got = json.loads(page.browser.evaluate(_BOXES))
+        self.assertEqual(got["window"], [w, h], name)
+        self.assertEqual(got["layout"], expected, name)
+        c, pads = got["canvas"], got["pads"]
+        hud = {"left": c["left"], "right": c["right"], "top": c["top"], "bottom": c["top"] + HUD_ROW * c["height"]}
+        for p in PADS:
+            box = pads[p]
+            self.assertTrue(box["shown"], f"{name}: no {p} control")
+            self.assertGreaterEqual(min(box["width"], box["height"]), 48, f"{name}: {p} is {box}")
+            self.assertTrue(box["left"] >= 0 and box["top"] >= 0 and box["right"] <= w and box["bottom"] <= h,
+                            f"{name}: {p} is off the screen: {box}")
+            self.assertFalse(overlap(box, hud), f"{name}: {p} is over the HUD's row: {box}, {c}")
+            if expected != "over":
+                self.assertFalse(overlap(box, c), f"{name}: {p} is over the picture though there is room: {box}, {c}")
+        for i, p in enumerate(PADS):
+            for q in PADS[i + 1:]:
+                self.assertFalse(overlap(pads[p], pads[q]), f"{name}: {p} and {q} overlap")
+        return got
+
+    def still(self, page, what):
+        s = json.loads(page.browser.evaluate(_STILL))
+        self.assertEqual(s, {"x": 0, "y": 0, "scale": 1, "left": 0, "top": 0, "selected": ""}, what)
+
+    def test_controls_sit_apart_beside_or_below_the_picture_on_phones_and_a_tablet_and_follow_a_turn(self):
+        rec = "/tmp/session.txt"
+        phone, turned, tablet, small = DEVICES
+        with touch_page(phone) as page:
+            enable_touch(page)
+            page.open({"QE_FIXED_STEP": STEP, "QE_RECORD": rec})
+            page.wait_state("running", 120)
+            b = page.browser
+            fingers = Fingers(page)
+            self.check_layout(page, phone)
+
+            # Taps, double taps, a long press, swipes and a pinch, on the controls, the key line
+            # and the picture's edge: the page neither scrolls nor zooms nor selects.
+            for target in ("#pad-left", "#keys", "#pad-title", "#pad-camera"):
+                fingers.tap(target)
+                fingers.tap(target)
+                self.still(page, f"a double tap on {target}")
+            x, y = fingers.centre("#keys")
+            fingers.down(1, (x, y))
+            time.sleep(0.8)  # a long press first
+            fingers.move(1, (x, y - 300))
+            fingers.up(1)
+            self.still(page, "a swipe up from the key line")
+            fingers.down(1, "#pad-left")
+            fingers.move(1, (x + 150, y + 20))
+            fingers.up(1)
+            self.still(page, "a swipe across the controls")
+            fingers.down(1, (x - 40, y))
+            fingers.down(2, (x + 40, y))
+            fingers.move(1, (x - 150, y - 150))
+            fingers.move(2, (x + 150, y + 150))
+            fingers.up(1)
+            fingers.up(2)
+            self.still(page, "a pinch")
+            # The camera control pressed twice: its state is as it was.
+            self.assertRegex(page.read_file(rec).decode(), r"\d+ down 22\n")
+
+            # A tap on the picture starts a game, then the phone turns, then a tablet.
+            fingers.tap("#canvas")
+            page.wait_state("running", 10)
+            game_page.wait_until(lambda: pictures.is_play(self.picture(page)), 60, "play after a tap")
+            for device in (turned, tablet, small):
+                page.width, page.height, page.scale = device[1], device[2], device[3]
+                page.metrics(device[1], device[2])
+                game_page.wait_until(lambda: json.loads(b.evaluate(_BOXES))["layout"] == device[4], 30,
+                                     f"the layout of {device[0]}")
+                self.check_layout(page, device)
+                self.assertTrue(pictures.is_play(self.picture(page)), f"no play on {device[0]}")
+            self.still(page, "after the turns")
+
+    @staticmethod
+    def picture(page):
+        return pictures.read_png(page.browser.screenshot_of("#canvas", css_pixels=True))
+
+
+def recording(page, rec):
+    return page.read_file(rec).decode()
+
+
+# A coarse fixed step: the rocks go three times as far a frame, so that a game ends in fewer
+# of the browser's frames.
+COARSE_STEP = "0.05"
+
+
+class PlayByTouch(unittest.TestCase):
+    def test_three_fingers_steer_and_fire_a_slide_turns_back_and_a_whole_game_ends_and_returns_by_taps(self):
+        rec = "/tmp/session.txt"
+        with touch_page(DEVICES[1]) as page:
+            enable_touch(page)
+            page.open({"QE_FIXED_STEP": COARSE_STEP, "QE_RECORD": rec})
+            page.wait_state("running", 120)
+            fingers = Fingers(page)
+
+            def canvas():
+                return Layout.picture(page)
+
+            def frames():
+                return page.recorded_frames(rec)
+
+            def until(test, what, timeout=120):
+                return game_page.wait_until(test, timeout, what, interval=0.05)
+
+            until(lambda: frames() > 10 and pictures.is_title(canvas()), "the title")
+            fingers.tap("#canvas")
+            until(lambda: pictures.is_play(canvas()), "play after a tap on the picture")
+            start = canvas()
+            self.assertGreater(pictures.red_in(start, SHIP), 0, "no ship at the start")
+            self.assertEqual(pictures.red_in(start, pictures.SHIP_COLUMN_ABOVE), 0, "the starting tap fired")
+
+            # A cancelled touch lets go.
+            fingers.down(1, "#pad-reverse")
+            until(lambda: f" down {BTN_DOWN}\n" in recording(page, rec), "reverse pressed")
+            fingers.cancel()
+            until(lambda: f" up {BTN_DOWN}\n" in recording(page, rec), "reverse let go on a cancelled touch")
+            start = canvas()
+
+            # Thrust, a turn and fire, each under its own finger, all at once.
+            fingers.down(1, "#pad-thrust")
+            fingers.down(2, "#pad-left")
+            fingers.down(3, "#pad-fire")
+            until(lambda: pictures.red_in(canvas(), pictures.SHIP_COLUMN_ABOVE) > 0, "a shot ahead of the ship")
+            held = frames()
+            until(lambda: frames() > held + 20, "frames with three fingers down")
+            text = recording(page, rec)
+            for button in (BTN_UP, BTN_LEFT, BTN_SPACE):
+                self.assertRegex(text, rf"\d+ down {button}\n", f"button {button} was not pressed")
+            self.assertNotIn(f" up {BTN_UP}\n", text.split(f" down {BTN_UP}\n")[-1], "thrust let go while held")
+            moved = canvas()
+            self.assertNotEqual(pictures.region(moved, SHIP), pictures.region(start, SHIP), "the ship did not move")
+
+            # The turning finger slides onto the other turn: Left lets go and Right presses.
+            fingers.move(2, "#pad-right")
+            until(lambda: f" down {BTN_RIGHT}\n" in recording(page, rec), "Right pressed by the sliding finger")
+            text = recording(page, rec)
+            self.assertRegex(text, rf"\d+ up {BTN_LEFT}\n(.*\n)*\d+ down {BTN_RIGHT}\n")
+            fingers.up(3)
+            fingers.up(2)
+            until(lambda: f" up {BTN_RIGHT}\n" in recording(page, rec), "Right let go")
+
+            # Thrust held until the rocks take every ship (some 500 frames at this step), then a
+            # tap returns to the title and another starts again.
+            game_page.wait_until(lambda: pictures.is_game_over(canvas()), 240, "game over with thrust held",
+                                 interval=0.5)
+            fingers.up(1)
+            fingers.tap("#canvas")
+            until(lambda: pictures.is_title(canvas()), "the title after a tap on game over")
+            self.assertRegex(recording(page, rec), rf"\d+ down {BTN_ENTER}\n")
+            fingers.tap("#canvas")
+            until(lambda: pictures.is_play(canvas()), "play again after a tap on the title")
+
+
+SHIP = (0.47, 0.46, 0.53, 0.54)
+
+
+if __name__ == "__main__":
+    unittest.main()
