@@ -34,24 +34,15 @@ constexpr size_t kHeaderSize = 18;
 unsigned le16(const uint8_t* p) { return p[0] | (p[1] << 8); }
 
 // Even the largest picture we accept, run-length coded at its worst, is smaller than this.
-constexpr long kMaxFileBytes = 512L << 20;
+constexpr size_t kMaxFileBytes = 512u << 20;
 
-// Empty on success, else why not.
+// Empty on success, else why not. Read once, by the engine: a FIFO or a device is refused,
+// not waited for.
 std::string readWhole(const std::string& path, std::vector<uint8_t>& out) {
-  FILE* f = qei::fileOpen(path.c_str(), "rb");
-  if (!f) return "cannot open";
-  std::string why;
-  long size = -1;
-  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-  if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
-    why = "cannot read";
-  } else if (size > kMaxFileBytes) {
-    why = "too large";
-  } else {
-    out.resize(static_cast<size_t>(size));
-    if (size > 0 && std::fread(out.data(), 1, out.size(), f) != out.size()) why = "cannot read";
-  }
-  qei::fileClose(f);
+  qei::FileBytes file;
+  std::string why = qei::fileRead(path.c_str(), kMaxFileBytes, file);
+  if (!why.empty()) return why;
+  out.assign(file.data(), file.data() + file.size());
   return why;
 }
 

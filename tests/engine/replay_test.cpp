@@ -52,15 +52,15 @@ TEST_F(Replay, ARecordingReadsBackToTheSameStepsAndButtonsAtTheirFrames) {
   // Steps no decimal print of few digits gets back exactly.
   const double steps[] = {0.0, 1.0 / 3.0, 0.016712345678901234, 0.1, 1e-9};
   qei::inputButtonEvent(QE_BTN_SPACE, true);
-  ASSERT_EQ(qei::recordStep(steps[0]), 0);
-  ASSERT_EQ(qei::recordStep(steps[1]), 0);
+  ASSERT_EQ(qei::recordStep(steps[0], error), 0);
+  ASSERT_EQ(qei::recordStep(steps[1], error), 0);
   qei::inputButtonEvent(QE_BTN_UP, true);
   qei::inputButtonEvent(QE_BTN_SPACE, false);
   qei::inputButtonEvent(QE_BTN_UP, false);
-  ASSERT_EQ(qei::recordStep(steps[2]), 0);
-  ASSERT_EQ(qei::recordStep(steps[3]), 0);
+  ASSERT_EQ(qei::recordStep(steps[2], error), 0);
+  ASSERT_EQ(qei::recordStep(steps[3], error), 0);
   qei::inputButtonEvent(0, true);  // button 0 is a button like any other
-  ASSERT_EQ(qei::recordStep(steps[4]), 0);
+  ASSERT_EQ(qei::recordStep(steps[4], error), 0);
   qei::inputButtonEvent(QE_BTN_LEFT, true);  // no step after it: the frame never ran
   qei::recordClose();
 
@@ -101,7 +101,7 @@ TEST_F(Replay, MalformedRecordingsAreRefusedNamingTheLine) {
     const char* named;  // expected in the message
   } cases[] = {
       {"", "is not a recording"},
-      {"game-record 2\n1 step 0\n", "is not a recording"},
+      {"game-record 3\n1 step 0\nend 1\n", "is not a recording"},
       {"1 step 0\n", "is not a recording"},
       {"game-record 1\n", "holds no frame"},
       {"game-record 1\n# nothing but a comment\n\n", "holds no frame"},
@@ -118,6 +118,18 @@ TEST_F(Replay, MalformedRecordingsAreRefusedNamingTheLine) {
       {"game-record 1\n1 press 4\n1 step 0\n", "line 2"},
       {"game-record 1\n1 down 4 5\n1 step 0\n", "line 2"},
       {"game-record 1\n1 step 0\n2 down 4\n", "ends inside a frame"},
+      // Cut short: mid-line (a full disk, a copy stopped halfway) or before the closing line.
+      {"game-record 1\n1 step 0\n2 step 0.01", "line 3 is cut short"},
+      {"game-record 2\n1 step 0\n2 step 0.0166", "line 3 is cut short"},
+      {"game-record 2\n1 step 0\nend 1", "line 3 is cut short"},
+      {"game-record 2\n1 step 0\n2 step 0.5\n", "no closing line 'end FRAMES'"},
+      {"game-record 2\n1 step 0\n2 step 0.5\n# end 2\n", "add 'end 2'"},
+      {"game-record 2\n1 step 0\n2 step 0.5\nend 1\n", "line 4"},
+      {"game-record 2\n1 step 0\nend 1\n2 step 0.5\n", "nothing may follow"},
+      {"game-record 2\n1 step 0\nend\n", "line 3"},
+      {"game-record 2\n1 step 0\nend 1 2\n", "line 3"},
+      {"game-record 2\nend 0\n", "holds no frame"},
+      {"game-record 1\n1 step 0\nend 1\n", "line 3"},  // the first form has no closing line
   };
   for (const auto& c : cases) {
     write(c.text);
