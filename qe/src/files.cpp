@@ -129,7 +129,10 @@ void fileClose(FILE* f) {
 int openFileCount() { return static_cast<int>(openFiles().size()); }
 
 namespace {
-std::string megabytes(size_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
+std::string megabytes(size_t bytes) {
+  if (bytes % (1u << 20) != 0) return std::to_string(bytes) + " bytes";
+  return std::to_string(bytes >> 20) + " MB";
+}
 }  // namespace
 
 bool FileBytes::grow(size_t want) {

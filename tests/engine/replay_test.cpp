@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "internal.h"
 #include "kit/files.h"
@@ -81,6 +82,26 @@ TEST_F(Replay, ARecordingReadsBackToTheSameStepsAndButtonsAtTheirFrames) {
     EXPECT_EQ(s.replayInput[i].button, expected[i].button) << i;
     EXPECT_EQ(s.replayInput[i].down, expected[i].down) << i;
   }
+}
+
+// The closing line tells a whole recording from one cut short; recordings from before it
+// existed, of the first form, replay as they did.
+TEST_F(Replay, ARecordingEndsWithItsClosingLineAndTheFirstFormStillReplays) {
+  std::string error;
+  ASSERT_EQ(qei::recordOpen(path, error), 0) << error;
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(qei::recordStep(0.25, error), 0) << error;
+  EXPECT_EQ(qei::recordClose(&error), 0) << error;
+  EXPECT_EQ(kit::readFile(path), "game-record 2\n1 step 0.25\n2 step 0.25\n3 step 0.25\nend 3\n");
+  EXPECT_EQ(qei::recordClose(&error), 0) << "closed twice";
+
+  write("game-record 1\n1 step 0\n2 down 21\n2 step 0.5\n");
+  qei::Settings s;
+  ASSERT_EQ(read(s, error), 0) << error;
+  EXPECT_EQ(s.replaySteps, (std::vector<double>{0.0, 0.5}));
+  ASSERT_EQ(s.replayInput.size(), 1u);
+  write("game-record 2\r\n1 step 0\r\nend 1\r\n# kept after the end\r\n\r\n");
+  ASSERT_EQ(read(s, error), 0) << error;
+  EXPECT_EQ(s.replaySteps.size(), 1u);
 }
 
 TEST_F(Replay, DuringAReplayOnlyItsOwnButtonsCount) {
