@@ -55,6 +55,9 @@ int settingsRead(EnvFn env, Settings& out, std::string& error);
 // Whole non-negative decimal integers only: "12" but not "", "+1", " 1", "1x" or overflow.
 // The settings and the replay file share it.
 bool parseCount(const std::string& text, long& out);
+// A message as one line: control characters (a newline in a setting's value or a file's
+// name) shown as \xNN. Every refusal of a setting goes through it.
+std::string oneLine(const std::string& message);
 // A file's text line by line, without the line ends; the settings and the replay file share it.
 class TextLines {
  public:

@@ -245,8 +245,8 @@ void writeSnapshots(long frame) {
   for (const qei::Snapshot& snap : loop.settings.snapshots) {
     if (snap.frame != frame) continue;
     if (writeSnapshot(snap.path) < 0) {
-      std::fprintf(stderr, "game: QE_SNAPSHOT: cannot write '%s': %s\n", snap.path.c_str(),
-                   SDL_GetError());
+      std::string line = "QE_SNAPSHOT: cannot write '" + snap.path + "': " + SDL_GetError();
+      std::fprintf(stderr, "game: %s\n", qei::oneLine(line).c_str());
       loop.settingFailed = true;
     }
   }

@@ -52,7 +52,7 @@ bool parseStep(const std::string& text, double& out) {
 }
 
 int fail(std::string& error, const std::string& message) {
-  error = message;
+  error = qei::oneLine(message);
   return -1;
 }
 
@@ -156,8 +156,8 @@ int recordOpen(const std::string& path, std::string& error, const FileIdentity* 
 namespace {
 
 std::string cannotWrite() {
-  return "QE_RECORD: cannot write '" + rec.path + "': " +
-         (errno ? std::strerror(errno) : "short write");
+  return oneLine("QE_RECORD: cannot write '" + rec.path + "': " +
+                 (errno ? std::strerror(errno) : "short write"));
 }
 
 // The file goes at once, its closing line unwritten: a replay then says it was cut short.

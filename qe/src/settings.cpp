@@ -25,7 +25,7 @@ bool parseSeconds(const char* text, float& out) {
 }
 
 int fail(std::string& error, const std::string& message) {
-  error = message;
+  error = qei::oneLine(message);
   return -1;
 }
 
@@ -65,6 +65,23 @@ int readSnapshots(const char* text, std::vector<qei::Snapshot>& out, std::string
 }  // namespace
 
 namespace qei {
+
+std::string oneLine(const std::string& message) {
+  std::string out;
+  out.reserve(message.size());
+  for (char c : message) {
+    auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u != 0x7f) {
+      out += c;
+    } else {
+      const char* hex = "0123456789abcdef";
+      out += "\\x";
+      out += hex[u >> 4];
+      out += hex[u & 15];
+    }
+  }
+  return out;
+}
 
 bool TextLines::next(std::string& line) {
   if (at_ >= end_) return false;

@@ -99,6 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"StepTrailingText", "QE_FIXED_STEP", "0.1s", "0.1s"},
                       BadCase{"StepEmpty", "QE_FIXED_STEP", "", "''"},
                       BadCase{"StepInfinite", "QE_FIXED_STEP", "inf", "inf"},
+                      // Found by the fuzzer: the value's line end made the message two lines.
+                      BadCase{"StepWithALineEnd", "QE_FIXED_STEP", "\n0.1", "'\\x0a0.1'"},
+                      BadCase{"SnapshotWithALineEnd", "QE_SNAPSHOT", "3:a\r\n.bmp", "a\\x0d\\x0a.bmp"},
                       BadCase{"ExitFraction", "QE_EXIT_AFTER", "1.5", "1.5"},
                       BadCase{"ExitNegative", "QE_EXIT_AFTER", "-3", "-3"},
                       BadCase{"ExitHuge", "QE_EXIT_AFTER", "99999999999999999999", "9999"},
