@@ -36,7 +36,7 @@ class Replay : public ::testing::Test {
     std::remove(path.c_str());
   }
   void write(const std::string& text) {
-    FILE* f = std::fopen(path.c_str(), "w");
+    FILE* f = std::fopen(path.c_str(), "wb");  // the bytes as given, line ends included
     ASSERT_NE(f, nullptr);
     std::fputs(text.c_str(), f);
     std::fclose(f);
