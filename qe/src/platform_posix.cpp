@@ -95,26 +95,30 @@ FILE* platformOpenRegular(const char* path, bool write, uint64_t* size, FileIden
 
 bool platformTruncate(FILE* f) { return std::fflush(f) == 0 && ftruncate(fileno(f), 0) == 0; }
 
+// Made by open, not mkstemp, so that the new file has the mode any new file gets (mkstemp's is
+// private, and a page's runtime has no umask to widen it by).
 FILE* platformCreateBeside(const std::string& path, std::string& tempPath, std::string& why) {
-  std::string pattern = path + ".tmp-XXXXXX";
-  int fd = mkstemp(&pattern[0]);
-  if (fd < 0) {
-    why = std::strerror(errno);
-    return nullptr;
+  static unsigned serial = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) {
+      why = std::strerror(errno);
+      return nullptr;
+    }
+    FILE* f = fdopen(fd, "w");
+    if (!f) {
+      why = std::strerror(errno);
+      close(fd);
+      unlink(name.c_str());
+      return nullptr;
+    }
+    tempPath = name;
+    return f;
   }
-  // As an ordinary new file would be: mkstemp makes it private.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  FILE* f = fdopen(fd, "w");
-  if (!f) {
-    why = std::strerror(errno);
-    close(fd);
-    unlink(pattern.c_str());
-    return nullptr;
-  }
-  tempPath = pattern;
-  return f;
+  why = "no free name beside it";
+  return nullptr;
 }
 
 bool platformReplace(const std::string& from, const std::string& to, std::string& why) {

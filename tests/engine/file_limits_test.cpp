@@ -142,6 +142,14 @@ TEST(FileLimits, FifosDevicesAndFoldersAreRefusedWithoutWaiting) {
   struct stat st;
   ASSERT_EQ(lstat(link.c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
+  // What is written whole is an ordinary new file, readable as any other (a page's runtime
+  // once made it unreadable: the temporary file's private mode was kept).
+  std::string shot = tree.root + "/shot.png";
+  ASSERT_EQ(qei::fileWriteWhole(shot, "png", 3), "");
+  mode_t mask = umask(0);
+  umask(mask);
+  ASSERT_EQ(stat(shot.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
   // A file the kernel states as empty still reads whole.
   std::string bytes;
   EXPECT_EQ(read("/proc/self/status", 1u << 20, &bytes), "");
