@@ -190,11 +190,32 @@ std::string fileRead(const char* path, size_t cap, FileBytes& out, FileIdentity*
   return why;
 }
 
+namespace {
+
+// A new file beside path, in the same folder so that the rename stays on one file system.
+FILE* createBeside(const std::string& path, std::string& temp, std::string& why) {
+  static unsigned serial = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = path + ".tmp-" + std::to_string(platformNowNs() % 1000000007) + "-" +
+                       std::to_string(++serial);
+    bool taken = false;
+    if (FILE* f = platformCreateNew(name, taken, why)) {
+      temp = name;
+      return f;
+    }
+    if (!taken) return nullptr;
+  }
+  why = "no free name beside it";
+  return nullptr;
+}
+
+}  // namespace
+
 std::string fileWriteWhole(const std::string& path, const void* data, size_t size) {
   // Renaming over a device or a folder would replace it: only files are written.
   if (platformFileKind(path.c_str()) == 2) return "is not a regular file";
   std::string temp, why;
-  FILE* f = platformCreateBeside(path, temp, why);
+  FILE* f = createBeside(path, temp, why);
   if (!f) return why;
   bool written = size == 0 || std::fwrite(data, 1, size, f) == size;
   written = std::fflush(f) == 0 && written;

@@ -297,8 +297,8 @@ FILE* platformFileOpen(const char* path, const char* mode);  // fopen, for UTF-8
 FILE* platformOpenRegular(const char* path, bool write, uint64_t* size, FileIdentity* id,
                           std::string& why);
 bool platformTruncate(FILE* f);  // to no bytes, for a file opened by platformOpenRegular
-// A new, empty file beside path (same folder) to write, its name in tempPath.
-FILE* platformCreateBeside(const std::string& path, std::string& tempPath, std::string& why);
+// A new, empty file to write, never one that is there already (taken then says so).
+FILE* platformCreateNew(const std::string& path, bool& taken, std::string& why);
 bool platformReplace(const std::string& from, const std::string& to, std::string& why);
 void platformRemove(const std::string& path);
 FileIdentity platformFileIdentity(const char* path);  // not known when there is no such file

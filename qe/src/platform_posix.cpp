@@ -97,28 +97,20 @@ bool platformTruncate(FILE* f) { return std::fflush(f) == 0 && ftruncate(fileno(
 
 // Made by open, not mkstemp, so that the new file has the mode any new file gets (mkstemp's is
 // private, and a page's runtime has no umask to widen it by).
-FILE* platformCreateBeside(const std::string& path, std::string& tempPath, std::string& why) {
-  static unsigned serial = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
-    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) {
-      why = std::strerror(errno);
-      return nullptr;
-    }
-    FILE* f = fdopen(fd, "w");
-    if (!f) {
-      why = std::strerror(errno);
-      close(fd);
-      unlink(name.c_str());
-      return nullptr;
-    }
-    tempPath = name;
-    return f;
+FILE* platformCreateNew(const std::string& path, bool& taken, std::string& why) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+  taken = fd < 0 && errno == EEXIST;
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return nullptr;
   }
-  why = "no free name beside it";
-  return nullptr;
+  FILE* f = fdopen(fd, "w");
+  if (!f) {
+    why = std::strerror(errno);
+    close(fd);
+    unlink(path.c_str());
+  }
+  return f;
 }
 
 bool platformReplace(const std::string& from, const std::string& to, std::string& why) {

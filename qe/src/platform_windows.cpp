@@ -213,37 +213,29 @@ FILE* platformOpenRegular(const char* path, bool write, uint64_t* size, FileIden
 
 bool platformTruncate(FILE* f) { return std::fflush(f) == 0 && _chsize_s(_fileno(f), 0) == 0; }
 
-FILE* platformCreateBeside(const std::string& path, std::string& tempPath, std::string& why) {
-  static unsigned serial = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = path + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" +
-                       std::to_string(++serial);
-    std::wstring w = wide(name.c_str());
-    HANDLE h = CreateFileW(w.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-      DWORD error = GetLastError();
-      if (error == ERROR_FILE_EXISTS) continue;
-      why = systemWords(error);
-      return nullptr;
-    }
-    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
-    FILE* f = fd < 0 ? nullptr : _fdopen(fd, "wb");
-    if (!f) {
-      if (fd < 0) {
-        CloseHandle(h);
-      } else {
-        _close(fd);
-      }
-      DeleteFileW(w.c_str());
-      why = "cannot open";
-      return nullptr;
-    }
-    tempPath = name;
-    return f;
+FILE* platformCreateNew(const std::string& path, bool& taken, std::string& why) {
+  std::wstring w = wide(path.c_str());
+  HANDLE h = CreateFileW(w.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+  taken = false;
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    taken = error == ERROR_FILE_EXISTS;
+    why = systemWords(error);
+    return nullptr;
   }
-  why = "no free name beside it";
-  return nullptr;
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+  FILE* f = fd < 0 ? nullptr : _fdopen(fd, "wb");
+  if (!f) {
+    if (fd < 0) {
+      CloseHandle(h);
+    } else {
+      _close(fd);
+    }
+    DeleteFileW(w.c_str());
+    why = "cannot open";
+  }
+  return f;
 }
 
 bool platformReplace(const std::string& from, const std::string& to, std::string& why) {
