@@ -23,6 +23,7 @@ function(game_test_code target)
     ${tests}/engine/collision_test.cpp ${tests}/engine/replay_test.cpp
     ${tests}/engine/settings_test.cpp ${tests}/engine/fast_path_test.cpp
     ${tests}/engine/images_test.cpp ${tests}/engine/images_gl1_test.cpp
+    ${tests}/engine/gfx_room_test.cpp
     ${tests}/game/spine_test.cpp ${tests}/assets/sounds_test.cpp ${tests}/e2e/screens_test.cpp
     PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()

@@ -7,7 +7,11 @@
 // Windows folder has the program and assets/ side by side.
 #include <SDL.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <unordered_set>
 
@@ -123,5 +127,122 @@ void fileClose(FILE* f) {
 }
 
 int openFileCount() { return static_cast<int>(openFiles().size()); }
+
+namespace {
+std::string megabytes(size_t bytes) {
+  if (bytes % (1u << 20) != 0) return std::to_string(bytes) + " bytes";
+  return std::to_string(bytes >> 20) + " MB";
+}
+}  // namespace
+
+bool FileBytes::grow(size_t want) {
+  void* bigger = from_ == Engine ? qe::operator new(want) : std::malloc(want);
+  if (!bigger) return false;
+  if (size_) std::memcpy(bigger, data_, size_);
+  release();
+  data_ = static_cast<char*>(bigger);
+  return true;
+}
+
+void FileBytes::release() {
+  if (from_ == Engine) {
+    qe::operator delete(data_);
+  } else {
+    std::free(data_);
+  }
+  data_ = nullptr;
+}
+
+std::string fileRead(const char* path, size_t cap, FileBytes& out, FileIdentity* id) {
+  out.release();
+  out.size_ = 0;
+  if (!path || !*path) return "no file named";
+  uint64_t stated = 0;
+  std::string why;
+  FILE* f = platformOpenRegular(path, false, &stated, id, why);
+  if (!f) return why;
+  // The size the file states is only a first guess: some files (/proc's) state none, and a
+  // file may grow while it is read. One byte past the cap tells a file that is too large.
+  size_t room = stated > cap ? 0 : static_cast<size_t>(stated) + 1;
+  if (room == 0) {
+    why = "is larger than " + megabytes(cap);
+  } else if (!out.grow(room)) {
+    why = "out of memory";
+  }
+  while (why.empty()) {
+    out.size_ += std::fread(out.data_ + out.size_, 1, room - out.size_, f);
+    if (out.size_ < room) {
+      if (std::ferror(f)) why = "cannot read";
+      break;
+    }
+    if (out.size_ > cap) {
+      why = "is larger than " + megabytes(cap);
+    } else {
+      room = room > cap / 2 ? cap + 1 : room * 2;
+      if (!out.grow(room)) why = "out of memory";
+    }
+  }
+  std::fclose(f);
+  if (!why.empty()) {
+    out.release();
+    out.size_ = 0;
+  }
+  return why;
+}
+
+namespace {
+
+// A new file beside path, in the same folder so that the rename stays on one file system.
+FILE* createBeside(const std::string& path, std::string& temp, std::string& why) {
+  static unsigned serial = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = path + ".tmp-" + std::to_string(platformNowNs() % 1000000007) + "-" +
+                       std::to_string(++serial);
+    bool taken = false;
+    if (FILE* f = platformCreateNew(name, taken, why)) {
+      temp = name;
+      return f;
+    }
+    if (!taken) return nullptr;
+  }
+  why = "no free name beside it";
+  return nullptr;
+}
+
+}  // namespace
+
+std::string fileWriteWhole(const std::string& path, const void* data, size_t size) {
+  // Renaming over a device or a folder would replace it: only files are written.
+  if (platformFileKind(path.c_str()) == 2) return "is not a regular file";
+  std::string temp, why;
+  FILE* f = createBeside(path, temp, why);
+  if (!f) return why;
+  bool written = size == 0 || std::fwrite(data, 1, size, f) == size;
+  written = std::fflush(f) == 0 && written;
+  if (!written) why = std::strerror(errno);
+  if (std::fclose(f) != 0 && written) why = std::strerror(errno);
+  if (why.empty()) platformReplace(temp, path, why);
+  if (!why.empty()) platformRemove(temp);
+  return why;
+}
+
+FILE* fileOpenToWrite(const std::string& path, const FileIdentity* keep, std::string& why) {
+  FileIdentity id;
+  FILE* f = platformOpenRegular(path.c_str(), true, nullptr, &id, why);
+  if (!f) return nullptr;
+  if (keep && id == *keep) {
+    std::fclose(f);
+    why = "is the file being replayed";
+    return nullptr;
+  }
+  if (!platformTruncate(f)) {
+    why = std::strerror(errno);
+    std::fclose(f);
+    return nullptr;
+  }
+  return f;
+}
+
+FileIdentity fileIdentity(const char* path) { return platformFileIdentity(path); }
 
 }  // namespace qei

@@ -34,30 +34,21 @@ constexpr size_t kHeaderSize = 18;
 unsigned le16(const uint8_t* p) { return p[0] | (p[1] << 8); }
 
 // Even the largest picture we accept, run-length coded at its worst, is smaller than this.
-constexpr long kMaxFileBytes = 512L << 20;
+constexpr size_t kMaxFileBytes = 512u << 20;
 
-// Empty on success, else why not.
-std::string readWhole(const std::string& path, std::vector<uint8_t>& out) {
-  FILE* f = qei::fileOpen(path.c_str(), "rb");
-  if (!f) return "cannot open";
-  std::string why;
-  long size = -1;
-  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-  if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
-    why = "cannot read";
-  } else if (size > kMaxFileBytes) {
-    why = "too large";
-  } else {
-    out.resize(static_cast<size_t>(size));
-    if (size > 0 && std::fread(out.data(), 1, out.size(), f) != out.size()) why = "cannot read";
-  }
-  qei::fileClose(f);
-  return why;
-}
+// A file's bytes as read, looked at in place.
+struct Bytes {
+  const uint8_t* at;
+  size_t count;
+  size_t size() const { return count; }
+  const uint8_t* data() const { return at; }
+  bool empty() const { return count == 0; }
+  uint8_t operator[](size_t i) const { return at[i]; }
+};
 
 // Walks the run-length packets so that a stream which ends early, or runs past the picture,
 // is refused before decoding.
-bool rleFits(const std::vector<uint8_t>& file, size_t pos, uint64_t pixels,
+bool rleFits(const Bytes& file, size_t pos, uint64_t pixels,
              unsigned bytesPerPixel) {
   uint64_t done = 0;
   while (done < pixels) {
@@ -73,7 +64,7 @@ bool rleFits(const std::vector<uint8_t>& file, size_t pos, uint64_t pixels,
 }
 
 // Empty string when the header fits the file and our limits, else why not.
-std::string checkTga(const std::vector<uint8_t>& file) {
+std::string checkTga(const Bytes& file) {
   if (file.empty()) return "empty file";
   if (file.size() < kHeaderSize) return "truncated";
   const uint8_t* h = file.data();
@@ -114,9 +105,11 @@ std::string checkTga(const std::vector<uint8_t>& file) {
 // Reads, checks, decodes and uploads; empty on success, else why not.
 std::string load(Image& img) {
   if (!SDL_GL_GetCurrentContext()) return "no GL context";
-  std::vector<uint8_t> file;
-  std::string why = readWhole(img.path, file);
+  // Read once, by the engine: a FIFO or a device is refused, not waited for.
+  qei::FileBytes bytes;
+  std::string why = qei::fileRead(img.path.c_str(), kMaxFileBytes, bytes);
   if (!why.empty()) return why;
+  Bytes file{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
   why = checkTga(file);
   if (!why.empty()) return why;
   SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));

@@ -16,6 +16,15 @@ struct SDL_KeyboardEvent;
 
 namespace qei {
 
+// Which file a path names (files.cpp), whatever the path or link: device and inode (Windows: volume and
+// file index). Equal only when both are known.
+struct FileIdentity {
+  uint64_t device = 0, index = 0;
+  bool known = false;
+  bool operator==(const FileIdentity& o) const {
+    return known && o.known && device == o.device && index == o.index;
+  }
+};
 // ===== Settings (settings.cpp) ===============================================================
 // The QE_* settings, read once at start-up; the loop acts on them frame by frame.
 
@@ -37,6 +46,7 @@ struct Settings {
   bool replay = false;                // QE_REPLAY was given: steps and buttons come from it
   std::vector<double> replaySteps;    // seconds of frame 1, 2, ...
   std::vector<ScriptedButton> replayInput;  // in frame order, file order within a frame
+  FileIdentity replayFile;            // the file QE_REPLAY read, which a recording must spare
 };
 // Reads the QE_* settings through env (getenv in the program). 0 on success; negative with a
 // one-line message in error when a setting is malformed.
@@ -45,6 +55,24 @@ int settingsRead(EnvFn env, Settings& out, std::string& error);
 // Whole non-negative decimal integers only: "12" but not "", "+1", " 1", "1x" or overflow.
 // The settings and the replay file share it.
 bool parseCount(const std::string& text, long& out);
+// A message as one line: control characters (a newline in a setting's value or a file's
+// name) shown as \xNN. Every refusal of a setting goes through it.
+std::string oneLine(const std::string& message);
+// A file's text line by line, without the line ends; the settings and the replay file share it.
+class TextLines {
+ public:
+  TextLines(const char* text, size_t size) : at_(text), end_(text + size) {}
+  bool next(std::string& line);  // false after the last line
+  bool lastCut() const { return cut_; }  // the last line had no line end
+
+ private:
+  const char* at_;
+  const char* end_;
+  bool cut_ = false;
+};
+// QE_INPUT's file as text (the fuzzers' way in); name is the file's, for the message.
+int inputParse(const std::string& name, const char* text, size_t size,
+               std::vector<ScriptedButton>& out, std::string& error);
 
 // ===== Record and replay (replay.cpp) ========================================================
 // The loop opens a recording at start-up, ends each frame with its step, and feeds a replay's
@@ -52,9 +80,18 @@ bool parseCount(const std::string& text, long& out);
 
 // Reads a session file written by recordOpen into the replay fields of out.
 int replayRead(const char* path, Settings& out, std::string& error);
-int recordOpen(const std::string& path, std::string& error);  // negative: cannot write
-int recordStep(double seconds);  // ends the frame: its buttons, then its step; negative: failed
-void recordClose();              // at shutdown; safe without a recording
+// The same from the file's text (the fuzzers' way in); name is the file's, for the message.
+int replayParse(const std::string& name, const char* text, size_t size, Settings& out,
+                std::string& error);
+// Negative when it cannot write there: not a regular or new file, or keep (the file being
+// replayed), which is left as it was.
+int recordOpen(const std::string& path, std::string& error, const FileIdentity* keep = nullptr);
+// Ends the frame: its buttons, then its step. Negative, the recording closed and error set,
+// when the file could not take them.
+int recordStep(double seconds, std::string& error);
+// Writes the closing line and closes the file; negative with error set when either failed
+// (nothing done without a recording). Shutdown calls it too.
+int recordClose(std::string* error = nullptr);
 // Starts or ends a replay (the loop does both). While one runs only its own buttons count.
 void replayBegin(bool on);
 void replayFeed(int button, bool down);  // a recorded button, through the input path
@@ -151,7 +188,15 @@ int soundStartup();            // opens the mixer; falls back to a silent driver
 void soundShutdown();          // frees every sound and closes the mixer
 unsigned soundDeviceId();      // the mixer's output device; 0 when not known
 // An output device went away: reopen on the default device (or silent), loops carrying on.
+// One that keeps going away at once is let go: silent, tried again at most once a second.
 void soundDeviceRemoved(unsigned device);
+// Why a WAV file's bytes are not a sound the mixer can hold, converted for a device of that
+// rate, channel count and bytes a sample; empty when they are.
+std::string soundCheckWav(const unsigned char* file, size_t size, int deviceRate,
+                          int deviceChannels, int deviceBytes);
+// What registration checks without a mixer: read, checked for the engine's own format, and
+// decoded. Empty when the file is a sound, else why not.
+std::string soundCheckFile(const char* path);
 
 // ===== Images (images.cpp) ===================================================================
 
@@ -185,6 +230,43 @@ FILE* fileOpen(const char* path, const char* mode);  // resolves like qeFileReso
 void fileClose(FILE* f);       // only files from fileOpen; anything else is an engine error
 int openFileCount();           // files open now, seen by the exit check
 
+// The most a setting's file (QE_INPUT, QE_REPLAY) may hold.
+constexpr size_t kSettingFileCap = 64u << 20;
+// A file's bytes. A setting's file is held in the engine's allocator, so a test can make
+// the read run out of memory (qeMemFailAt); an asset's in the C library's, so the game's
+// allocations stay all the engine's allocator sees.
+class FileBytes {
+ public:
+  enum From { Library, Engine };
+  explicit FileBytes(From from = Library) : from_(from) {}
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+  ~FileBytes() { release(); }
+  const char* data() const { return data_; }
+  size_t size() const { return size_; }
+
+ private:
+  friend std::string fileRead(const char*, size_t, FileBytes&, FileIdentity*);
+  bool grow(size_t want);  // room for want bytes, the first size_ kept; false: out of memory
+  void release();
+  From from_;
+  char* data_ = nullptr;
+  size_t size_ = 0;
+};
+// Reads a whole regular file of at most cap bytes, the path taken as it is. Opened without
+// waiting: a FIFO, a device or a folder is refused at once and never read. Empty on success,
+// else why not, in a few words ("is a FIFO", "is larger than 64 MB", "out of memory", ...).
+std::string fileRead(const char* path, size_t cap, FileBytes& out, FileIdentity* id = nullptr);
+// Writes a whole file: into a new file beside it, renamed over it only once every byte is
+// written and closed, so a reader never sees part of it. The target must be a regular file or
+// new. Empty on success, else why not.
+std::string fileWriteWhole(const std::string& path, const void* data, size_t size);
+// Opens a file to write, created when missing and truncated only once known to be a regular
+// file that is not keep (the file another setting reads). Null with why set.
+FILE* fileOpenToWrite(const std::string& path, const FileIdentity* keep, std::string& why);
+// The identity of the file a path names; not known when there is none.
+FileIdentity fileIdentity(const char* path);
+
 // ===== Debugger (debug.cpp) ==================================================================
 
 bool debuggerAttached();       // a tracer is attached to this process right now
@@ -212,6 +294,19 @@ std::string platformWorkingFolder();     // the working folder with its trailing
 bool platformAbsolutePath(const char* path);  // used as it is, not looked up (files.cpp)
 bool platformFileExists(const char* path);
 FILE* platformFileOpen(const char* path, const char* mode);  // fopen, for UTF-8 paths
+// Opens a regular file and nothing else, never waiting for a FIFO's other end: to read
+// (write false) or to write (created when missing, never truncated here). Null with why set
+// ("is a FIFO", "is a device", "is a folder", the system's words); size and id filled in.
+FILE* platformOpenRegular(const char* path, bool write, uint64_t* size, FileIdentity* id,
+                          std::string& why);
+bool platformTruncate(FILE* f);  // to no bytes, for a file opened by platformOpenRegular
+// A new, empty file to write, never one that is there already (taken then says so).
+FILE* platformCreateNew(const std::string& path, bool& taken, std::string& why);
+bool platformReplace(const std::string& from, const std::string& to, std::string& why);
+void platformRemove(const std::string& path);
+FileIdentity platformFileIdentity(const char* path);  // not known when there is no such file
+// What a path is when it is there: 0 none, 1 a regular file, 2 anything else.
+int platformFileKind(const char* path);
 const char* platformEnv(const char* name);    // a setting's value as UTF-8, or null
 // The start-up's one-line errors where a player sees them (qeEntryPointWindows). Begin before
 // start-up, End after it: with failed true, what start-up wrote to standard error is shown in a

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -143,10 +144,9 @@ void applyScriptedInput(long frame) {
 void stepFrameTime() {
   if (loop.settings.replay) qei::timeStepNext(loop.settings.replaySteps[loop.frame]);
   qei::timeNextFrame();
-  if (qei::recordStep(qei::timeDeltaExact()) < 0) {
-    std::fprintf(stderr, "game: QE_RECORD: cannot write '%s'\n",
-                 loop.settings.recordPath.c_str());
-    qei::recordClose();
+  std::string error;
+  if (qei::recordStep(qei::timeDeltaExact(), error) < 0) {
+    std::fprintf(stderr, "game: %s\n", error.c_str());
     loop.settingFailed = true;
   }
 }
@@ -180,6 +180,34 @@ void runFrameFunctions() {
   }
 }
 
+// SDL's PNG writer reports no failure of the file it writes to, so it writes to memory, and
+// the file is written whole by the engine.
+size_t appendToVector(SDL_RWops* rw, const void* data, size_t size, size_t count) {
+  auto* out = static_cast<std::vector<unsigned char>*>(rw->hidden.unknown.data1);
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  try {
+    out->insert(out->end(), bytes, bytes + size * count);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  return count;
+}
+
+int closeMemoryWriter(SDL_RWops* rw) {
+  SDL_FreeRW(rw);
+  return 0;
+}
+
+int encodePng(SDL_Surface* s, std::vector<unsigned char>& out) {
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) return -1;
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->hidden.unknown.data1 = &out;
+  rw->write = appendToVector;
+  rw->close = closeMemoryWriter;
+  return IMG_SavePNG_RW(s, rw, 1);
+}
+
 int writeSnapshot(const std::string& path) {
   float fw = 0.0f, fh = 0.0f;
   qeGetWindowSize(&fw, &fh);
@@ -200,9 +228,16 @@ int writeSnapshot(const std::string& path) {
     std::memcpy(static_cast<unsigned char*>(s->pixels) + static_cast<size_t>(y) * s->pitch,
                 rows.data() + static_cast<size_t>(h - 1 - y) * w * 3, static_cast<size_t>(w) * 3);
   }
-  int rc = IMG_SavePNG(s, path.c_str());
+  std::vector<unsigned char> png;
+  int rc = encodePng(s, png);
   SDL_FreeSurface(s);
-  return rc == 0 ? 0 : -1;
+  if (rc != 0) return -1;
+  std::string why = qei::fileWriteWhole(path, png.data(), png.size());
+  if (!why.empty()) {
+    SDL_SetError("%s", why.c_str());
+    return -1;
+  }
+  return 0;
 }
 
 // Step 10: the picture of a frame named by QE_SNAPSHOT, console included, before it is shown.
@@ -210,8 +245,8 @@ void writeSnapshots(long frame) {
   for (const qei::Snapshot& snap : loop.settings.snapshots) {
     if (snap.frame != frame) continue;
     if (writeSnapshot(snap.path) < 0) {
-      std::fprintf(stderr, "game: QE_SNAPSHOT: cannot write '%s': %s\n", snap.path.c_str(),
-                   SDL_GetError());
+      std::string line = "QE_SNAPSHOT: cannot write '" + snap.path + "': " + SDL_GetError();
+      std::fprintf(stderr, "game: %s\n", qei::oneLine(line).c_str());
       loop.settingFailed = true;
     }
   }
@@ -283,7 +318,8 @@ int qeStartup(const QeOptions& options, int argc, char** argv) {
   if (qei::windowOpen(options) < 0) return startupFailed(-1);
   if (!loop.settings.recordPath.empty()) {
     std::string error;
-    if (qei::recordOpen(loop.settings.recordPath, error) < 0) {
+    const qei::FileIdentity* keep = loop.settings.replay ? &loop.settings.replayFile : nullptr;
+    if (qei::recordOpen(loop.settings.recordPath, error, keep) < 0) {
       std::fprintf(stderr, "game: %s\n", error.c_str());
       return startupFailed(-2);
     }
@@ -385,6 +421,13 @@ int qeEntryPoint(int argc, char** argv, QeMainFn gameMain, int flags) {
   if (rc < 0) return qei::platformExitStatus(1);
   int result = gameMain ? gameMain(argc, argv) : 0;
   bool settingFailed = loop.settingFailed;
+  // The recording's closing line is the last thing it takes; a file that would not take it
+  // is no whole recording.
+  std::string error;
+  if (qei::recordClose(&error) < 0) {
+    std::fprintf(stderr, "game: %s\n", error.c_str());
+    settingFailed = true;
+  }
   qeShutdown();
   if (result < 0) return qei::platformExitStatus(result);
   return qei::platformExitStatus(settingFailed ? 2 : 0);

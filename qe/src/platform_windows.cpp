@@ -143,6 +143,136 @@ FILE* platformFileOpen(const char* path, const char* mode) {
   return _wfopen(w.c_str(), m.c_str());
 }
 
+namespace {
+
+std::string systemWords(DWORD error) {
+  wchar_t* text = nullptr;
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                               FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string words = n && text ? utf8(text) : "error " + std::to_string(error);
+  if (text) LocalFree(text);
+  while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == '.'))
+    words.pop_back();
+  return words;
+}
+
+}  // namespace
+
+// A pipe or a device (CON, NUL, COM1) is not a disk file; a folder opens only with backup
+// semantics, which are not asked for. Opening never waits: a busy pipe fails at once.
+FILE* platformOpenRegular(const char* path, bool write, uint64_t* size, FileIdentity* id,
+                          std::string& why) {
+  std::wstring w = wide(path);
+  if (w.empty()) {
+    why = "no file named";
+    return nullptr;
+  }
+  HANDLE h = CreateFileW(w.c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         write ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    DWORD attributes = GetFileAttributesW(w.c_str());
+    bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    why = folder ? "is a folder" : systemWords(error);
+    return nullptr;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  DWORD type = GetFileType(h);
+  if (type != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    why = type == FILE_TYPE_PIPE ? "is a pipe"
+          : type == FILE_TYPE_CHAR ? "is a device"
+                                   : "is not a regular file";
+    CloseHandle(h);
+    return nullptr;
+  }
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), write ? _O_WRONLY | _O_BINARY
+                                                                : _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    why = "cannot open";
+    CloseHandle(h);
+    return nullptr;
+  }
+  FILE* f = _fdopen(fd, write ? "wb" : "rb");
+  if (!f) {
+    why = "cannot open";
+    _close(fd);
+    return nullptr;
+  }
+  if (size) *size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  if (id) {
+    id->device = info.dwVolumeSerialNumber;
+    id->index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    id->known = true;
+  }
+  return f;
+}
+
+bool platformTruncate(FILE* f) { return std::fflush(f) == 0 && _chsize_s(_fileno(f), 0) == 0; }
+
+FILE* platformCreateNew(const std::string& path, bool& taken, std::string& why) {
+  std::wstring w = wide(path.c_str());
+  HANDLE h = CreateFileW(w.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+  taken = false;
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    taken = error == ERROR_FILE_EXISTS;
+    why = systemWords(error);
+    return nullptr;
+  }
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+  FILE* f = fd < 0 ? nullptr : _fdopen(fd, "wb");
+  if (!f) {
+    if (fd < 0) {
+      CloseHandle(h);
+    } else {
+      _close(fd);
+    }
+    DeleteFileW(w.c_str());
+    why = "cannot open";
+  }
+  return f;
+}
+
+bool platformReplace(const std::string& from, const std::string& to, std::string& why) {
+  if (MoveFileExW(wide(from.c_str()).c_str(), wide(to.c_str()).c_str(),
+                  MOVEFILE_REPLACE_EXISTING))
+    return true;
+  why = systemWords(GetLastError());
+  return false;
+}
+
+void platformRemove(const std::string& path) { DeleteFileW(wide(path.c_str()).c_str()); }
+
+FileIdentity platformFileIdentity(const char* path) {
+  FileIdentity id;
+  std::wstring w = wide(path);
+  if (w.empty()) return id;
+  // No access asked: only the file's information is read, and nothing blocks.
+  HANDLE h = CreateFileW(w.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return id;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileInformationByHandle(h, &info)) {
+    id.device = info.dwVolumeSerialNumber;
+    id.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    id.known = true;
+  }
+  CloseHandle(h);
+  return id;
+}
+
+int platformFileKind(const char* path) {
+  std::wstring w = wide(path);
+  DWORD attributes = w.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(w.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) return 2;
+  return 1;
+}
+
 // getenv gives the ANSI code page's version of a value, which loses letters outside it; the
 // wide environment has them all. Values are kept for the life of the process, as getenv's are.
 static std::wstring envWide(const wchar_t* name) {

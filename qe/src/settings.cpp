@@ -3,10 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <algorithm>
+#include <new>
 
 #include "internal.h"
 #include "qe.h"
@@ -26,35 +25,15 @@ bool parseSeconds(const char* text, float& out) {
 }
 
 int fail(std::string& error, const std::string& message) {
-  error = message;
+  error = qei::oneLine(message);
   return -1;
 }
 
 int readInput(const char* path, std::vector<qei::ScriptedButton>& out, std::string& error) {
-  std::ifstream file(std::filesystem::u8path(path));  // UTF-8 on every system
-  if (!file) return fail(error, std::string("QE_INPUT: cannot read '") + path + "'");
-  std::string line;
-  for (int lineNo = 1; std::getline(file, line); ++lineNo) {
-    size_t hash = line.find('#');
-    if (hash != std::string::npos) line.erase(hash);
-    std::istringstream words(line);
-    std::string frame, action, button, extra;
-    words >> frame >> action >> button >> extra;
-    if (frame.empty()) continue;  // blank or comment only
-    long f = 0, b = 0;
-    if (!parseCount(frame, f) || f < 1 || (action != "down" && action != "up") ||
-        !parseCount(button, b) || b >= QE_BTN_COUNT || !extra.empty()) {
-      return fail(error, std::string("QE_INPUT: ") + path + " line " + std::to_string(lineNo) +
-                             ": expected 'FRAME down|up BUTTON' (frame from 1, button 0..63)");
-    }
-    out.push_back({f, static_cast<int>(b), action == "down"});
-  }
-  if (file.bad()) return fail(error, std::string("QE_INPUT: cannot read '") + path + "'");
-  std::stable_sort(out.begin(), out.end(),
-                   [](const qei::ScriptedButton& a, const qei::ScriptedButton& b) {
-                     return a.frame < b.frame;
-                   });
-  return 0;
+  qei::FileBytes file(qei::FileBytes::Engine);
+  std::string why = qei::fileRead(path, qei::kSettingFileCap, file);
+  if (!why.empty()) return fail(error, std::string("QE_INPUT: cannot read '") + path + "': " + why);
+  return qei::inputParse(path, file.data(), file.size(), out, error);
 }
 
 bool endsWithPng(const std::string& path) {
@@ -87,6 +66,59 @@ int readSnapshots(const char* text, std::vector<qei::Snapshot>& out, std::string
 
 namespace qei {
 
+std::string oneLine(const std::string& message) {
+  std::string out;
+  out.reserve(message.size());
+  for (char c : message) {
+    auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u != 0x7f) {
+      out += c;
+    } else {
+      const char* hex = "0123456789abcdef";
+      out += "\\x";
+      out += hex[u >> 4];
+      out += hex[u & 15];
+    }
+  }
+  return out;
+}
+
+bool TextLines::next(std::string& line) {
+  if (at_ >= end_) return false;
+  const char* stop = static_cast<const char*>(std::memchr(at_, '\n', end_ - at_));
+  cut_ = !stop;
+  if (!stop) stop = end_;
+  line.assign(at_, stop);
+  at_ = stop + (cut_ ? 0 : 1);
+  return true;
+}
+
+int inputParse(const std::string& name, const char* text, size_t size,
+               std::vector<ScriptedButton>& out, std::string& error) {
+  TextLines lines(text, size);
+  std::string line;
+  for (int lineNo = 1; lines.next(line); ++lineNo) {
+    size_t hash = line.find('#');
+    if (hash != std::string::npos) line.erase(hash);
+    std::istringstream words(line);
+    std::string frame, action, button, extra;
+    words >> frame >> action >> button >> extra;
+    if (frame.empty()) continue;  // blank or comment only
+    long f = 0, b = 0;
+    if (!parseCount(frame, f) || f < 1 || (action != "down" && action != "up") ||
+        !parseCount(button, b) || b >= QE_BTN_COUNT || !extra.empty()) {
+      return fail(error, "QE_INPUT: " + name + " line " + std::to_string(lineNo) +
+                             ": expected 'FRAME down|up BUTTON' (frame from 1, button 0..63)");
+    }
+    out.push_back({f, static_cast<int>(b), action == "down"});
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const ScriptedButton& a, const ScriptedButton& b) {
+                     return a.frame < b.frame;
+                   });
+  return 0;
+}
+
 bool parseCount(const std::string& text, long& out) {
   if (text.empty() || text.size() > 9 ||
       !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
@@ -96,7 +128,27 @@ bool parseCount(const std::string& text, long& out) {
   return true;
 }
 
+namespace {
+
+int readAll(EnvFn env, Settings& out, std::string& error, std::string& reading);
+
+}  // namespace
+
+// A file as large as the cap may still make more entries than memory holds: that is a
+// setting that cannot be honoured, said in one line like the others.
 int settingsRead(EnvFn env, Settings& out, std::string& error) {
+  std::string reading = "the settings";
+  try {
+    return readAll(env, out, error, reading);
+  } catch (const std::bad_alloc&) {
+    out = Settings();  // what was read goes, and with it the memory
+    return fail(error, reading + ": out of memory");
+  }
+}
+
+namespace {
+
+int readAll(EnvFn env, Settings& out, std::string& error, std::string& reading) {
   out = Settings();
   if (const char* v = env("QE_FIXED_STEP")) {
     if (!parseSeconds(v, out.fixedStep)) {
@@ -110,6 +162,7 @@ int settingsRead(EnvFn env, Settings& out, std::string& error) {
     }
   }
   if (const char* v = env("QE_INPUT")) {
+    reading = std::string("QE_INPUT: reading '") + v + "'";
     if (readInput(v, out.input, error) < 0) return -1;
   }
   if (const char* v = env("QE_RECORD")) {
@@ -117,8 +170,15 @@ int settingsRead(EnvFn env, Settings& out, std::string& error) {
     out.recordPath = v;
   }
   if (const char* v = env("QE_REPLAY")) {
+    reading = std::string("QE_REPLAY: reading '") + v + "'";
     if (replayRead(v, out, error) < 0) return -1;
+    // Through any path or link: recording over the session being replayed would destroy it.
+    if (!out.recordPath.empty() && qei::fileIdentity(out.recordPath.c_str()) == out.replayFile) {
+      return fail(error, "QE_RECORD: '" + out.recordPath + "' is the file QE_REPLAY reads (" +
+                             v + "); a recording would destroy it");
+    }
   }
+  reading = "the settings";
   if (const char* v = env("QE_SNAPSHOT")) {
     if (readSnapshots(v, out.snapshots, error) < 0) return -1;
     long replayFrames = static_cast<long>(out.replaySteps.size());
@@ -138,4 +198,5 @@ int settingsRead(EnvFn env, Settings& out, std::string& error) {
   return 0;
 }
 
+}  // namespace
 }  // namespace qei

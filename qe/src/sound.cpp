@@ -108,57 +108,209 @@ int runCommand(const Sound& s) {
 
 bool knownCommand(const char* word) { return std::string(word) == "stopall"; }
 
-// Without a mixer the file is still checked, so a missing or broken sound fails the same way
-// on every machine.
 uint32_t littleEndian32(const unsigned char* b) {
   return b[0] | (b[1] << 8) | (b[2] << 16) | (uint32_t(b[3]) << 24);
 }
+unsigned littleEndian16(const unsigned char* b) { return b[0] | (b[1] << 8); }
 
-// The mixer believes a WAV's chunk lengths (a file of a few bytes can ask for gigabytes) and
-// leaves its file open when the header is not one it knows. So the file is looked at first:
-// RIFF and WAVE, every chunk inside the file, a format chunk and a data chunk.
-bool plausibleWav(const char* path) {
-  FILE* f = qei::fileOpen(path, "rb");
-  if (!f) return false;
-  bool fmt = false, data = false, fits = true;
-  unsigned char head[12];
-  long size = -1;
-  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-  if (size >= 12 && std::fseek(f, 0, SEEK_SET) == 0 && std::fread(head, 1, 12, f) == 12 &&
-      std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) {
-    long at = 12;
-    unsigned char chunk[8];
-    while (fits && at + 8 <= size && std::fseek(f, at, SEEK_SET) == 0 &&
-           std::fread(chunk, 1, 8, f) == 8) {
-      long length = static_cast<long>(littleEndian32(chunk + 4));
-      fits = length <= size - at - 8;
-      if (std::memcmp(chunk, "fmt ", 4) == 0) fmt = true;
-      if (std::memcmp(chunk, "data", 4) == 0) data = true;
-      at += 8 + length + (length & 1);  // chunks are padded to an even length
-    }
+// What the mixer can hold as a game's sound. SDL converts a WAV whole to the device's format
+// as it loads it, trusting the header: a rate of 1 Hz made it write past its buffer, and a few
+// hundred KB at 2 Hz asked for gigabytes. So the header is checked first, and the file is read
+// once, into memory, by the engine (a FIFO or a device is refused, not waited for).
+constexpr int kMinRate = 8000, kMaxRate = 192000;
+constexpr int kMaxChannels = 2;
+constexpr uint64_t kMaxConverted = 32u << 20;  // bytes as the device holds them
+constexpr size_t kMaxFile = 64u << 20;
+// Without a mixer sizes are reckoned for the format the engine asks for.
+constexpr int kAskedRate = 44100, kAskedChannels = 2, kAskedBytes = 2;
+
+// The format tags SDL's decoder knows, and the bits of a sample each may have.
+bool sampleSizeFits(unsigned tag, unsigned bits) {
+  switch (tag) {
+    case 1: return bits == 8 || bits == 16 || bits == 24 || bits == 32;  // PCM
+    case 3: return bits == 32;                                           // float
+    case 6:
+    case 7: return bits == 8;                                            // A-law, mu-law
+    case 2:
+    case 0x11: return bits == 4;                                         // the ADPCMs
+    default: return false;
   }
-  qei::fileClose(f);
-  return fits && fmt && data;
 }
 
-// Decodes a checked file; the engine, not the mixer, closes it.
-Mix_Chunk* loadChunk(const char* path) {
-  if (!plausibleWav(path)) return nullptr;
-  SDL_RWops* rw = SDL_RWFromFile(path, "rb");
-  if (!rw) return nullptr;
-  Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 0);
-  SDL_RWclose(rw);
-  return chunk;
+}  // namespace
+
+namespace qei {
+
+std::string soundCheckWav(const unsigned char* file, size_t size, int deviceRate,
+                          int deviceChannels, int deviceBytes) {
+  if (size < 12 || std::memcmp(file, "RIFF", 4) != 0 || std::memcmp(file + 8, "WAVE", 4) != 0)
+    return "not a WAV file (no RIFF WAVE header)";
+  const unsigned char* fmt = nullptr;
+  uint64_t fmtLength = 0, dataLength = 0;
+  bool data = false;
+  for (uint64_t at = 12; at + 8 <= size;) {
+    const unsigned char* chunk = file + at;
+    uint64_t length = littleEndian32(chunk + 4);
+    // The mixer believes a chunk's length (a file of a few bytes can ask for gigabytes).
+    if (length > size - at - 8) return "a chunk runs past the end of the file";
+    if (std::memcmp(chunk, "fmt ", 4) == 0 && !fmt) {
+      fmt = chunk + 8;
+      fmtLength = length;
+    }
+    if (std::memcmp(chunk, "data", 4) == 0 && !data) {
+      data = true;
+      dataLength = length;
+    }
+    at += 8 + length + (length & 1);  // chunks are padded to an even length
+  }
+  if (!fmt || fmtLength < 16) return "no format chunk";
+  if (!data) return "no data chunk";
+  unsigned tag = littleEndian16(fmt), channels = littleEndian16(fmt + 2);
+  uint32_t rate = littleEndian32(fmt + 4);
+  unsigned bits = littleEndian16(fmt + 14);
+  if (tag == 0xfffe && fmtLength >= 26) tag = littleEndian16(fmt + 24);  // the extensible form
+  if (rate < kMinRate || rate > kMaxRate)
+    return "sample rate " + std::to_string(rate) + " Hz (a sound has " +
+           std::to_string(kMinRate) + " to " + std::to_string(kMaxRate) + ")";
+  if (channels < 1 || channels > kMaxChannels)
+    return std::to_string(channels) + " channels (a sound has 1 or 2)";
+  if (!sampleSizeFits(tag, bits))
+    return "format " + std::to_string(tag) + " with " + std::to_string(bits) +
+           "-bit samples (not one the mixer reads)";
+  // The most frames the samples can decode to (ADPCM's block headers only make it fewer),
+  // and what they become at the device's rate and format.
+  uint64_t frames = dataLength * 8 / (static_cast<uint64_t>(bits) * channels);
+  uint64_t converted = frames * static_cast<uint64_t>(deviceRate) / rate *
+                       static_cast<uint64_t>(deviceChannels) * deviceBytes;
+  if (converted > kMaxConverted)
+    return "too long: " + std::to_string(converted >> 20) + " MB once decoded (at most " +
+           std::to_string(kMaxConverted >> 20) + " MB)";
+  return std::string();
 }
 
-bool decodableWithoutMixer(const char* path) {
-  if (!plausibleWav(path)) return false;
+std::string soundCheckFile(const char* path) {
+  FileBytes file;
+  std::string why = fileRead(path, kMaxFile, file);
+  if (!why.empty()) return why;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
+  why = soundCheckWav(bytes, file.size(), kAskedRate, kAskedChannels, kAskedBytes);
+  if (!why.empty()) return why;
+  SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
+  if (!rw) return SDL_GetError();
   SDL_AudioSpec spec;
   Uint8* buf = nullptr;
   Uint32 len = 0;
-  if (!SDL_LoadWAV(path, &spec, &buf, &len)) return false;
+  if (!SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) return std::string("cannot decode: ") + SDL_GetError();
   SDL_FreeWAV(buf);
-  return true;
+  return std::string();
+}
+
+}  // namespace qei
+
+namespace {
+
+// Reads, checks and decodes for the open mixer; null with why set.
+Mix_Chunk* loadChunk(const char* path, std::string& why) {
+  qei::FileBytes file;
+  why = qei::fileRead(path, kMaxFile, file);
+  if (!why.empty()) return nullptr;
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  if (!Mix_QuerySpec(&rate, &format, &channels)) {
+    why = "no mixer";
+    return nullptr;
+  }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
+  why = qei::soundCheckWav(bytes, file.size(), rate, channels, SDL_AUDIO_BITSIZE(format) / 8);
+  if (!why.empty()) return nullptr;
+  SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
+  if (!rw) {
+    why = SDL_GetError();
+    return nullptr;
+  }
+  // The mixer leaves its source open on some failures: the engine closes it.
+  Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 0);
+  SDL_RWclose(rw);
+  if (!chunk) why = std::string("cannot decode: ") + Mix_GetError();
+  return chunk;
+}
+
+}  // namespace
+
+namespace {
+
+// A device that keeps failing (one that opens but cannot play: the disk driver writing to a
+// full disk) sends its removal again at once, every frame, and each reopening costs a frame's
+// time and more. After a few reopenings in a row that it did not outlive, the engine plays
+// silent and tries the device again no more than once a second.
+constexpr Uint64 kReopenLastsMs = 1000;  // a device gone again sooner failed to reopen
+constexpr int kFailedReopens = 3;
+constexpr int kRetryMs = 1000;
+
+struct {
+  Uint64 atMs = 0;       // the last reopening, 0 before any
+  int failedInARow = 0;
+  bool silent = false;   // given up: on the dummy driver until retryAtMs
+  bool told = false;     // the player has heard that the device keeps failing
+  Uint64 retryAtMs = 0;
+  const Sound* loops[QE_SND_CHANNELS] = {};  // playing when the device went, by channel
+  bool paused[QE_SND_CHANNELS] = {};  // a game paused while away stays quiet until it resumes
+} reopen;
+
+// Lets go of the device, noting the loops that play; one-shot sounds are short and simply end.
+void closeDevice() {
+  for (int ch = 0; ch < QE_SND_CHANNELS; ++ch) {
+    const Sound* s = channels[ch].sound;
+    reopen.loops[ch] = s && (s->flags & QE_SND_LOOP) && Mix_Playing(ch) ? s : nullptr;
+    reopen.paused[ch] = Mix_Paused(ch) != 0;
+  }
+  Mix_HaltChannel(-1);
+  // Chunks are converted for the device they were loaded on; the next one may differ.
+  for (auto& s : sounds) {
+    if (s->chunk) Mix_FreeChunk(s->chunk);
+    s->chunk = nullptr;
+  }
+  for (auto& c : channels) c = ChannelUse();
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  audioInit = false;
+  mixerOpen = false;
+  deviceId = 0;
+}
+
+// The default device (or the dummy driver), every sound loaded for it, the loops going again.
+void openDevice(bool dummyOnly) {
+  if (dummyOnly) {
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    mixerOpen = openMixer();
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    deviceId = mixerOpen ? findMixerDevice() : 0;
+  } else {
+    mixerOpen = openAnyMixer();
+  }
+  if (!mixerOpen) return;
+  std::string why;
+  for (auto& s : sounds) {
+    if (!s->path.empty()) s->chunk = loadChunk(s->path.c_str(), why);
+  }
+  Uint64 now = SDL_GetTicks64();
+  for (int ch = 0; ch < QE_SND_CHANNELS; ++ch) {
+    const Sound* s = reopen.loops[ch];
+    reopen.loops[ch] = nullptr;
+    if (!s || !s->chunk || Mix_PlayChannel(ch, s->chunk, -1) < 0) continue;
+    if (reopen.paused[ch]) Mix_Pause(ch);
+    channels[ch].sound = s;
+    channels[ch].startMs = now;
+  }
+}
+
+// While silent, the device is tried again when a sound is played, at most once a second.
+void retryFailingDevice() {
+  if (!reopen.silent || SDL_GetTicks64() < reopen.retryAtMs) return;
+  reopen.silent = false;
+  closeDevice();
+  reopen.atMs = SDL_GetTicks64();
+  openDevice(false);
 }
 
 }  // namespace
@@ -176,10 +328,16 @@ int qeSndNew(const char* name, uint32_t flags, int holdMs, const char* path) {
     char resolved[4096];
     if (qeFileResolve(path, resolved, sizeof resolved) < 0) return -1;
     entry->path = resolved;
+    // Without a mixer the file is still checked, so a broken sound fails the same way on
+    // every machine.
+    std::string why;
     if (mixerOpen) {
-      entry->chunk = loadChunk(resolved);
-      if (!entry->chunk) return -1;
-    } else if (!decodableWithoutMixer(resolved)) {
+      entry->chunk = loadChunk(resolved, why);
+    } else {
+      why = qei::soundCheckFile(resolved);
+    }
+    if (!why.empty()) {
+      qePrintf("sound: %s: %s; not loaded\n", resolved, why.c_str());
       return -1;
     }
   }
@@ -200,6 +358,7 @@ int qeSndPlay(const char* name) {
   Sound* s = find(name);
   if (!s) return -1;
   if (s->flags & QE_SND_COMMAND) return runCommand(*s);
+  retryFailingDevice();
   if (!mixerOpen || !s->chunk) return 0;  // silent machine: nothing to hear, nothing wrong
   int ch = pickChannel(s->flags);
   ChannelUse& use = channels[ch];
@@ -232,38 +391,27 @@ unsigned soundDeviceId() { return deviceId; }
 
 void soundDeviceRemoved(unsigned device) {
   if (!mixerOpen || (deviceId != 0 && device != deviceId)) return;
-  // The loops that were playing, by channel; one-shot sounds are short and simply end.
-  const Sound* loops[QE_SND_CHANNELS] = {};
-  bool paused[QE_SND_CHANNELS] = {};  // a game paused while away stays quiet until it resumes
-  for (int ch = 0; ch < QE_SND_CHANNELS; ++ch) {
-    const Sound* s = channels[ch].sound;
-    if (s && (s->flags & QE_SND_LOOP) && Mix_Playing(ch)) loops[ch] = s;
-    paused[ch] = Mix_Paused(ch) != 0;
-  }
-  Mix_HaltChannel(-1);
-  // Chunks are converted for the device they were loaded on; the next one may differ.
-  for (auto& s : sounds) {
-    if (s->chunk) Mix_FreeChunk(s->chunk);
-    s->chunk = nullptr;
-  }
-  for (auto& c : channels) c = ChannelUse();
-  Mix_CloseAudio();
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  audioInit = false;
-  qePrintf("sound: the output device went away; reopening\n");
-  mixerOpen = openAnyMixer();
-  if (!mixerOpen) return;
-  for (auto& s : sounds) {
-    if (!s->path.empty()) s->chunk = loadChunk(s->path.c_str());
-  }
   Uint64 now = SDL_GetTicks64();
-  for (int ch = 0; ch < QE_SND_CHANNELS; ++ch) {
-    const Sound* s = loops[ch];
-    if (!s || !s->chunk || Mix_PlayChannel(ch, s->chunk, -1) < 0) continue;
-    if (paused[ch]) Mix_Pause(ch);
-    channels[ch].sound = s;
-    channels[ch].startMs = now;
+  // A device that goes away again soon after it was reopened did not come back at all.
+  bool failedAgain = reopen.atMs != 0 && now - reopen.atMs < kReopenLastsMs;
+  reopen.failedInARow = failedAgain ? reopen.failedInARow + 1 : 0;
+  if (!failedAgain) reopen.told = false;
+  closeDevice();
+  if (reopen.failedInARow >= kFailedReopens) {
+    // Given up: silent on the dummy driver, the real device tried again now and then.
+    if (!reopen.told) {
+      qePrintf("sound: the output device keeps failing; running silent, trying it again "
+               "every %d s\n", kRetryMs / 1000);
+    }
+    reopen.told = true;
+    reopen.silent = true;
+    reopen.retryAtMs = now + kRetryMs;
+    openDevice(true);
+    return;
   }
+  qePrintf("sound: the output device went away; reopening\n");
+  reopen.atMs = now;
+  openDevice(false);
 }
 
 void soundShutdown() {
@@ -279,6 +427,7 @@ void soundShutdown() {
     audioInit = false;
   }
   deviceId = 0;
+  reopen = {};
 }
 
 }  // namespace qei

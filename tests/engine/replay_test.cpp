@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "internal.h"
 #include "kit/files.h"
@@ -35,7 +36,7 @@ class Replay : public ::testing::Test {
     std::remove(path.c_str());
   }
   void write(const std::string& text) {
-    FILE* f = std::fopen(path.c_str(), "w");
+    FILE* f = std::fopen(path.c_str(), "wb");  // the bytes as given, line ends included
     ASSERT_NE(f, nullptr);
     std::fputs(text.c_str(), f);
     std::fclose(f);
@@ -52,15 +53,15 @@ TEST_F(Replay, ARecordingReadsBackToTheSameStepsAndButtonsAtTheirFrames) {
   // Steps no decimal print of few digits gets back exactly.
   const double steps[] = {0.0, 1.0 / 3.0, 0.016712345678901234, 0.1, 1e-9};
   qei::inputButtonEvent(QE_BTN_SPACE, true);
-  ASSERT_EQ(qei::recordStep(steps[0]), 0);
-  ASSERT_EQ(qei::recordStep(steps[1]), 0);
+  ASSERT_EQ(qei::recordStep(steps[0], error), 0);
+  ASSERT_EQ(qei::recordStep(steps[1], error), 0);
   qei::inputButtonEvent(QE_BTN_UP, true);
   qei::inputButtonEvent(QE_BTN_SPACE, false);
   qei::inputButtonEvent(QE_BTN_UP, false);
-  ASSERT_EQ(qei::recordStep(steps[2]), 0);
-  ASSERT_EQ(qei::recordStep(steps[3]), 0);
+  ASSERT_EQ(qei::recordStep(steps[2], error), 0);
+  ASSERT_EQ(qei::recordStep(steps[3], error), 0);
   qei::inputButtonEvent(0, true);  // button 0 is a button like any other
-  ASSERT_EQ(qei::recordStep(steps[4]), 0);
+  ASSERT_EQ(qei::recordStep(steps[4], error), 0);
   qei::inputButtonEvent(QE_BTN_LEFT, true);  // no step after it: the frame never ran
   qei::recordClose();
 
@@ -83,6 +84,26 @@ TEST_F(Replay, ARecordingReadsBackToTheSameStepsAndButtonsAtTheirFrames) {
   }
 }
 
+// The closing line tells a whole recording from one cut short; recordings from before it
+// existed, of the first form, replay as they did.
+TEST_F(Replay, ARecordingEndsWithItsClosingLineAndTheFirstFormStillReplays) {
+  std::string error;
+  ASSERT_EQ(qei::recordOpen(path, error), 0) << error;
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(qei::recordStep(0.25, error), 0) << error;
+  EXPECT_EQ(qei::recordClose(&error), 0) << error;
+  EXPECT_EQ(kit::readFile(path), "game-record 2\n1 step 0.25\n2 step 0.25\n3 step 0.25\nend 3\n");
+  EXPECT_EQ(qei::recordClose(&error), 0) << "closed twice";
+
+  write("game-record 1\n1 step 0\n2 down 21\n2 step 0.5\n");
+  qei::Settings s;
+  ASSERT_EQ(read(s, error), 0) << error;
+  EXPECT_EQ(s.replaySteps, (std::vector<double>{0.0, 0.5}));
+  ASSERT_EQ(s.replayInput.size(), 1u);
+  write("game-record 2\r\n1 step 0\r\nend 1\r\n# kept after the end\r\n\r\n");
+  ASSERT_EQ(read(s, error), 0) << error;
+  EXPECT_EQ(s.replaySteps.size(), 1u);
+}
+
 TEST_F(Replay, DuringAReplayOnlyItsOwnButtonsCount) {
   qei::replayBegin(true);
   qei::inputButtonEvent(QE_BTN_SPACE, true);  // a key of the player watching
@@ -101,7 +122,7 @@ TEST_F(Replay, MalformedRecordingsAreRefusedNamingTheLine) {
     const char* named;  // expected in the message
   } cases[] = {
       {"", "is not a recording"},
-      {"game-record 2\n1 step 0\n", "is not a recording"},
+      {"game-record 3\n1 step 0\nend 1\n", "is not a recording"},
       {"1 step 0\n", "is not a recording"},
       {"game-record 1\n", "holds no frame"},
       {"game-record 1\n# nothing but a comment\n\n", "holds no frame"},
@@ -118,6 +139,18 @@ TEST_F(Replay, MalformedRecordingsAreRefusedNamingTheLine) {
       {"game-record 1\n1 press 4\n1 step 0\n", "line 2"},
       {"game-record 1\n1 down 4 5\n1 step 0\n", "line 2"},
       {"game-record 1\n1 step 0\n2 down 4\n", "ends inside a frame"},
+      // Cut short: mid-line (a full disk, a copy stopped halfway) or before the closing line.
+      {"game-record 1\n1 step 0\n2 step 0.01", "line 3 is cut short"},
+      {"game-record 2\n1 step 0\n2 step 0.0166", "line 3 is cut short"},
+      {"game-record 2\n1 step 0\nend 1", "line 3 is cut short"},
+      {"game-record 2\n1 step 0\n2 step 0.5\n", "no closing line 'end FRAMES'"},
+      {"game-record 2\n1 step 0\n2 step 0.5\n# end 2\n", "add 'end 2'"},
+      {"game-record 2\n1 step 0\n2 step 0.5\nend 1\n", "line 4"},
+      {"game-record 2\n1 step 0\nend 1\n2 step 0.5\n", "nothing may follow"},
+      {"game-record 2\n1 step 0\nend\n", "line 3"},
+      {"game-record 2\n1 step 0\nend 1 2\n", "line 3"},
+      {"game-record 2\nend 0\n", "holds no frame"},
+      {"game-record 1\n1 step 0\nend 1\n", "line 3"},  // the first form has no closing line
   };
   for (const auto& c : cases) {
     write(c.text);

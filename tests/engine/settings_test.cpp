@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "internal.h"
 #include "kit/files.h"
+#include "qe.h"
 
 namespace {
 
@@ -96,6 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"StepTrailingText", "QE_FIXED_STEP", "0.1s", "0.1s"},
                       BadCase{"StepEmpty", "QE_FIXED_STEP", "", "''"},
                       BadCase{"StepInfinite", "QE_FIXED_STEP", "inf", "inf"},
+                      // Found by the fuzzer: the value's line end made the message two lines.
+                      BadCase{"StepWithALineEnd", "QE_FIXED_STEP", "\n0.1", "'\\x0a0.1'"},
+                      BadCase{"SnapshotWithALineEnd", "QE_SNAPSHOT", "3:a\r\n.bmp", "a\\x0d\\x0a.bmp"},
                       BadCase{"ExitFraction", "QE_EXIT_AFTER", "1.5", "1.5"},
                       BadCase{"ExitNegative", "QE_EXIT_AFTER", "-3", "-3"},
                       BadCase{"ExitHuge", "QE_EXIT_AFTER", "99999999999999999999", "9999"},
@@ -119,6 +125,81 @@ TEST(Settings, UnreadableInputFileIsRefused) {
   EXPECT_LT(qei::settingsRead(readFakeEnv, s, error), 0);
   EXPECT_NE(error.find("QE_INPUT"), std::string::npos);
   EXPECT_NE(error.find("/nonexistent/input.txt"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A setting's file that is no file, never ends, or cannot be held in memory: one line naming
+// the setting, the file and why, for scripts (QE_INPUT) and recordings (QE_REPLAY) alike.
+TEST(Settings, InputAndReplayFilesMustBeFilesThatFitInMemory) {
+  kit::ScratchTree tree("setting_files");
+  std::string huge = tree.root + "/huge.txt";
+  FILE* f = std::fopen(huge.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fseek(f, qei::kSettingFileCap, SEEK_SET), 0);  // one byte past the cap
+  std::fputc('\n', f);
+  std::fclose(f);
+  std::string good = writeInputFile("1 down 21\n");
+  struct Case {
+    std::string file;
+    size_t failAt;       // the engine's allocation to fail; 0: none
+    const char* reason;  // in the message
+  };
+  std::vector<Case> cases = {
+      {tree.root, 0, "is a folder"},
+      {huge, 0, "is larger than 64 MB"},
+      {good, 1, "out of memory"},
+  };
+#ifndef _WIN32
+  std::string fifo = tree.root + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  cases.push_back({fifo, 0, "is a FIFO"});
+  cases.push_back({"/dev/zero", 0, "is a device"});
+#endif
+  for (const char* setting : {"QE_INPUT", "QE_REPLAY"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(setting) + "=" + c.file);
+      fakeEnv = {{setting, c.file}};
+      size_t live = qeMemLiveCount();
+      qeMemFailAt(c.failAt);
+      qei::Settings s;
+      std::string error;
+      EXPECT_LT(qei::settingsRead(readFakeEnv, s, error), 0);
+      qeMemFailAt(0);
+      EXPECT_EQ(error, std::string(setting) + ": cannot read '" + c.file + "': " + c.reason);
+      EXPECT_EQ(qeMemLiveCount(), live);
+    }
+  }
+}
+
+// Recording over the session being replayed would destroy it, by whatever name it is given.
+TEST(Settings, ARecordingOverTheReplayedFileIsRefused) {
+  kit::ScratchTree tree("record_over");
+  std::string session = tree.root + "/session.txt";
+  const std::string text = "game-record 2\n1 step 0\n2 step 0.5\nend 2\n";
+  ASSERT_TRUE(kit::writeFile(session, text));
+  std::vector<std::string> names = {session, tree.root + "/./session.txt"};
+#ifndef _WIN32
+  ASSERT_EQ(symlink(session.c_str(), (tree.root + "/link.txt").c_str()), 0);
+  ASSERT_EQ(link(session.c_str(), (tree.root + "/hard.txt").c_str()), 0);
+  names.push_back(tree.root + "/link.txt");
+  names.push_back(tree.root + "/hard.txt");
+#endif
+  for (const std::string& name : names) {
+    fakeEnv = {{"QE_REPLAY", session}, {"QE_RECORD", name}};
+    qei::Settings s;
+    std::string error;
+    EXPECT_LT(qei::settingsRead(readFakeEnv, s, error), 0) << name;
+    EXPECT_EQ(error.rfind("QE_RECORD: '" + name + "' is the file QE_REPLAY reads", 0), 0u)
+        << error;
+    EXPECT_EQ(kit::readFile(session), text);
+  }
+  fakeEnv = {{"QE_REPLAY", session}, {"QE_RECORD", tree.root + "/again.txt"}};
+  qei::Settings s;
+  std::string error;
+  EXPECT_EQ(qei::settingsRead(readFakeEnv, s, error), 0) << error;
 }
 
 }  // namespace

@@ -117,4 +117,46 @@ TEST_F(SoundDevice, NoDeviceLeftRunsSilentAndTheGamePlaysOn) {
   EXPECT_EQ(runFrame(), 0);
 }
 
+#ifndef _WIN32
+// A device that opens and then cannot play (the disk driver writing to a full disk) goes away
+// again at once, every frame. After a few reopenings in a row the engine says so once, plays
+// silent, and tries the device again no more than once a second; the frames go on.
+TEST_F(SoundDevice, ADeviceThatKeepsFailingIsLetGoAndTriedAgainAtMostOnceASecond) {
+  qei::soundShutdown();
+  setenv("SDL_DISKAUDIOFILE", "/dev/full", 1);
+  qei::soundStartup();
+  ASSERT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
+  ASSERT_EQ(qeSndNew("tune", QE_SND_LOOP | onChannel(2), 0, tone.c_str()), 0);
+  ASSERT_EQ(qeSndNew("boom", onChannel(5), 0, longTone.c_str()), 0);
+  ASSERT_EQ(qeSndPlay("tune"), 0);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  Uint64 start = SDL_GetTicks64();
+  int frames = 0;
+  while (SDL_GetTicks64() - start < 3500) {
+    ASSERT_EQ(runFrame([] { qeSndPlay("boom"); }), 0);  // a played sound may try it again
+    ++frames;
+    SDL_Delay(10);
+  }
+  double seconds = (SDL_GetTicks64() - start) / 1000.0;
+  std::string said = testing::internal::GetCapturedStdout();
+  std::string logged = testing::internal::GetCapturedStderr();
+  auto count = [](const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(said, "sound: the output device went away; reopening\n"), 3) << said;
+  EXPECT_EQ(count(said, "sound: the output device keeps failing; running silent"), 1) << said;
+  // Each opening of the disk driver announces its file: the three reopenings, then at most
+  // one try a second.
+  int opened = count(logged, "Writing to file [/dev/full]");
+  EXPECT_GE(opened, 3) << logged;
+  EXPECT_LE(opened, 3 + static_cast<int>(seconds) + 1) << logged;
+  std::printf("%d frames in %.1f s; the device opened %d times\n", frames, seconds, opened);
+  EXPECT_TRUE(mixerOpen()) << "no sound at all, not even the silent driver";
+  EXPECT_EQ(qeSndPlay("boom"), 0);
+}
+#endif
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -203,5 +204,87 @@ TEST_F(SoundTest, PlayedSoundReachesTheDeviceAndStopSilencesIt) {
   ASSERT_GT(later, stopped);
   EXPECT_EQ(loudSamples(out, stopped, later), 0);
 }
+
+}  // namespace
+
+namespace {
+
+// Headers asking for what no game's sound is: refused before SDL converts them, with the one
+// line naming the file and why, whether the mixer is open or not. The first two are the files
+// whose conversion wrote past SDL's buffer; the third asked for gigabytes.
+TEST_F(SoundTest, HeadersOutsideAGameSoundsRangeAreRefusedBeforeConversion) {
+  using kit::Bytes;
+  struct Case {
+    const char* label;
+    int format, channels;
+    uint32_t rate;
+    int bits;
+    size_t dataBytes;
+    const char* reason;  // null: a sound
+  } cases[] = {
+      {"1 Hz, 24348 bytes", 1, 1, 1, 16, 24348, "sample rate 1 Hz"},
+      {"1 Hz, 48696 bytes", 1, 1, 1, 16, 48696, "sample rate 1 Hz"},
+      {"2 Hz, 8 channels", 1, 8, 2, 16, 400000, "sample rate 2 Hz"},
+      {"below 8000 Hz", 1, 1, 7999, 16, 1000, "sample rate 7999 Hz"},
+      {"8000 Hz", 1, 1, 8000, 16, 1000, nullptr},
+      {"192000 Hz", 1, 2, 192000, 16, 1000, nullptr},
+      {"above 192000 Hz", 1, 1, 192001, 16, 1000, "sample rate 192001 Hz"},
+      {"no channel", 1, 0, 22050, 16, 1000, "0 channels"},
+      {"three channels", 1, 3, 22050, 16, 1200, "3 channels"},
+      {"8-bit", 1, 1, 22050, 8, 1000, nullptr},
+      {"24-bit", 1, 2, 22050, 24, 1200, nullptr},
+      {"32-bit", 1, 1, 22050, 32, 1000, nullptr},
+      {"12-bit", 1, 1, 22050, 12, 1200, "format 1 with 12-bit samples"},
+      {"float", 3, 1, 22050, 32, 1000, nullptr},
+      {"double", 3, 1, 22050, 64, 1000, "format 3 with 64-bit samples"},
+      {"MP3 in a WAV", 0x55, 1, 22050, 0, 1000, "format 85"},
+      // 175 s and 200 s at 8000 Hz: 29 MB and 33 MB as the mixer holds them.
+      {"just short enough", 1, 1, 8000, 8, 1400000, nullptr},
+      {"too long", 1, 1, 8000, 8, 1600000, "too long: 33 MB once decoded"},
+  };
+  for (bool withMixer : {true, false}) {
+    if (!withMixer) qei::soundShutdown();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.label) + (withMixer ? ", mixer open" : ", no mixer"));
+      Bytes samples(c.dataBytes, 0);
+      kit::WavHeader h = kit::wavHeader(c.format, c.channels, c.rate, c.bits,
+                                        static_cast<uint32_t>(c.dataBytes));
+      std::string path = writeScratchFile("limits.wav", kit::wavBytes(h, samples));
+      testing::internal::CaptureStdout();
+      int rc = qeSndNew("limits", 0x10, 0, path.c_str());
+      std::string said = testing::internal::GetCapturedStdout();
+      if (!c.reason) {
+        EXPECT_EQ(rc, 0) << said;
+        EXPECT_EQ(said, "");
+        continue;
+      }
+      EXPECT_LT(rc, 0);
+      EXPECT_EQ(said.rfind("sound: " + path + ": ", 0), 0u) << said;
+      EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+      EXPECT_EQ(kit::lines(said).size(), 1u) << said;
+    }
+  }
+}
+
+#ifndef _WIN32
+// An asset that is no file is named as such, at once: a FIFO would have held the game at its
+// first frame for ever, a device would have been read without end.
+TEST_F(SoundTest, AFifoOrADeviceAsASoundIsRefusedAtOnce) {
+  kit::ScratchTree tree("sound_fifo");
+  std::string fifo = tree.root + "/fire.wav";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (bool withMixer : {true, false}) {
+    if (!withMixer) qei::soundShutdown();
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+      testing::internal::CaptureStdout();
+      EXPECT_LT(qeSndNew("odd", 0x10, 0, path.c_str()), 0) << path;
+      std::string said = testing::internal::GetCapturedStdout();
+      EXPECT_EQ(said, "sound: " + path + ": " +
+                          (path == fifo ? "is a FIFO" : "is a device") + "; not loaded\n");
+    }
+  }
+  EXPECT_EQ(qei::openFileCount(), 0);
+}
+#endif
 
 }  // namespace

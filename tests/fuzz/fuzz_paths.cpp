@@ -6,8 +6,11 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <vector>
 
 #include "internal.h"
 #include "kit/engine_session.h"
@@ -105,5 +108,100 @@ int fuzzSound(const uint8_t* data, size_t size, std::string* broken) {
   int rc = qeSndNew("fuzz", 1u << QE_SND_CHANNEL_SHIFT, 0, scratchPath().c_str());
   if (rc >= 0) qeSndPlay("fuzz");  // mixing happens on the audio thread, later
   checkAfter(descriptors, broken);
+  return rc;
+}
+
+int fuzzSoundWithoutMixer(const uint8_t* data, size_t size, std::string* broken) {
+  int descriptors = openDescriptors();
+  if (!writeScratch(data, size)) {
+    *broken += "cannot write the scratch file; ";
+    return -1;
+  }
+  std::string why = qei::soundCheckFile(scratchPath().c_str());
+  if (why.find('\n') != std::string::npos) *broken += "a reason of two lines; ";
+  checkAfter(descriptors, broken);
+  return why.empty() ? 0 : -1;
+}
+
+namespace {
+
+// A refusal is one line that names its setting.
+void checkRefusal(int rc, const std::string& error, const char* setting, std::string* broken) {
+  if (rc >= 0) return;
+  if (error.rfind(setting, 0) != 0) *broken += "a refusal that does not name " + std::string(setting) + "; ";
+  if (error.find('\n') != std::string::npos) *broken += "a refusal of two lines; ";
+}
+
+bool inFrameOrder(const std::vector<qei::ScriptedButton>& buttons, long lastFrame) {
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    const qei::ScriptedButton& b = buttons[i];
+    if (b.frame < 1 || b.frame > lastFrame || b.button < 0 || b.button >= QE_BTN_COUNT) return false;
+    if (i > 0 && buttons[i - 1].frame > b.frame) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int fuzzInputScript(const uint8_t* data, size_t size, std::string* broken) {
+  std::vector<qei::ScriptedButton> out;
+  std::string error;
+  int rc = qei::inputParse("fuzz.txt", reinterpret_cast<const char*>(data), size, out, error);
+  checkRefusal(rc, error, "QE_INPUT: fuzz.txt", broken);
+  if (rc >= 0 && !inFrameOrder(out, 999999999)) *broken += "buttons out of range or order; ";
+  return rc;
+}
+
+int fuzzRecording(const uint8_t* data, size_t size, std::string* broken) {
+  qei::Settings s;
+  std::string error;
+  int rc = qei::replayParse("fuzz.txt", reinterpret_cast<const char*>(data), size, s, error);
+  checkRefusal(rc, error, "QE_REPLAY: fuzz.txt", broken);
+  if (rc < 0) return rc;
+  if (s.replaySteps.empty()) *broken += "a replay of no frame; ";
+  for (double step : s.replaySteps)
+    if (!std::isfinite(step) || step < 0.0 || step > 3600.0) *broken += "a step out of range; ";
+  if (!inFrameOrder(s.replayInput, static_cast<long>(s.replaySteps.size())))
+    *broken += "buttons out of range, order or the recording's frames; ";
+  return rc;
+}
+
+namespace {
+std::map<std::string, std::string> fuzzEnv;
+const char* readFuzzEnv(const char* name) {
+  auto it = fuzzEnv.find(name);
+  return it == fuzzEnv.end() ? nullptr : it->second.c_str();
+}
+}  // namespace
+
+int fuzzSettings(const uint8_t* data, size_t size, std::string* broken) {
+  fuzzEnv.clear();
+  if (size == 0) return 0;
+  const char* names[] = {"QE_FIXED_STEP", "QE_EXIT_AFTER", "QE_SNAPSHOT"};
+  std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+  size_t at = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (!(data[0] & (1u << i))) continue;
+    size_t end = rest.find('\0', at);
+    fuzzEnv[names[i]] = rest.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? rest.size() : end + 1;
+  }
+  qei::Settings s;
+  std::string error;
+  int rc = qei::settingsRead(readFuzzEnv, s, error);
+  if (rc < 0) {
+    bool named = false;
+    for (const char* n : names) named = named || error.rfind(n, 0) == 0;
+    if (!named) *broken += "a refusal that names no setting; ";
+    if (error.find('\n') != std::string::npos) *broken += "a refusal of two lines; ";
+    return rc;
+  }
+  if (!(s.fixedStep >= 0.0f && s.fixedStep <= 3600.0f)) *broken += "a step out of range; ";
+  if (s.exitAfter < -1) *broken += "a negative frame count; ";
+  for (const qei::Snapshot& snap : s.snapshots) {
+    if (snap.frame < 1 || (s.exitAfter >= 0 && snap.frame > s.exitAfter))
+      *broken += "a snapshot frame out of range; ";
+    if (snap.path.size() < 5) *broken += "a snapshot without a file name; ";
+  }
   return rc;
 }

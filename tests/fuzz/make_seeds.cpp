@@ -1,5 +1,7 @@
 // Writes the fuzzers' seed corpus: small valid TGA and WAV files of each kind the engine reads,
-// and broken ones cut from them. Run: fuzz_seeds <folder> (writes <folder>/tga and <folder>/wav).
+// and broken ones cut from them; WAVs of several sizes up to tens of KB, and headers outside a
+// game sound's range; QE_INPUT scripts, QE_REPLAY recordings and settings' values, well and
+// badly formed. Run: fuzz_seeds <folder> (writes <folder>/tga, wav, input, replay, settings).
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -37,11 +39,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string root = argv[1];
-  mkdir((root + "/tga").c_str(), 0755);
-  mkdir((root + "/wav").c_str(), 0755);
+  for (const char* kind : {"/tga", "/wav", "/input", "/replay", "/settings"})
+    mkdir((root + kind).c_str(), 0755);
   bool ok = true;
   auto tga = [&](const std::string& name, const Bytes& b) { ok &= write(root + "/tga/" + name, b); };
   auto snd = [&](const std::string& name, const Bytes& b) { ok &= write(root + "/wav/" + name, b); };
+  auto text = [&](const std::string& kind, const std::string& name, const std::string& t) {
+    ok &= write(root + "/" + kind + "/" + name, Bytes(t.begin(), t.end()));
+  };
 
   // True colour, 24 bits, bottom-left origin, 2x2.
   Bytes rgb = tgaHeader(2, 2, 2, 24, 0);
@@ -115,5 +120,63 @@ int main(int argc, char** argv) {
   snd("bad-zero-bits.wav", zeroBits);
   // A data chunk that claims more than the file holds: what is there may be played.
   snd("cut-data-overclaimed.wav", cut(w16, w16.size() - 10));
+  // Sizes the fuzzer reaches only with a -max_len that long (scripts/fuzz sets it).
+  auto tone = [](size_t bytes, int bits) {
+    Bytes b;
+    for (size_t i = 0; b.size() < bytes; ++i) {
+      if (bits == 8) {
+        b.push_back(static_cast<uint8_t>(128 + (i % 40 < 20 ? 50 : -50)));
+      } else {
+        put16(b, static_cast<uint16_t>(i % 64 < 32 ? 6000 : -6000));
+      }
+    }
+    return b;
+  };
+  snd("valid-pcm16-mono-2k.wav", wav(1, 1, 22050, 16, tone(2000, 16)));
+  snd("valid-pcm16-stereo-12k.wav", wav(1, 2, 44100, 16, tone(12000, 16)));
+  snd("valid-pcm8-mono-40k.wav", wav(1, 1, 8000, 8, tone(40000, 8)));
+  // Outside a game sound's range: the rate that overran SDL's converter, eight channels at
+  // 2 Hz (which asked for gigabytes), and the edges.
+  snd("bad-rate-1hz-24348.wav", wav(1, 1, 1, 16, tone(24348, 16)));
+  snd("bad-rate-2hz-8-channels.wav", wav(1, 8, 2, 16, tone(16000, 16)));
+  snd("bad-rate-7999.wav", wav(1, 1, 7999, 16, tone(200, 16)));
+  snd("bad-rate-192001.wav", wav(1, 1, 192001, 16, tone(200, 16)));
+  snd("bad-three-channels.wav", wav(1, 3, 22050, 16, tone(240, 16)));
+  snd("bad-12-bit.wav", wav(1, 1, 22050, 12, tone(240, 16)));
+
+  text("input", "valid-taps.txt", "5 down 21\n7 up 21\n12 down 1\n40 up 1\n");
+  text("input", "valid-comments-and-blanks.txt", "# start\n\n  2 down 21   # space\n\t3\tup 21\n");
+  text("input", "valid-no-last-line-end.txt", "1 down 0\n2 up 0");
+  text("input", "bad-action.txt", "1 down 21\n2 hold 21\n");
+  text("input", "bad-button-64.txt", "3 down 64\n");
+  text("input", "bad-frame-zero.txt", "0 down 1\n");
+  text("input", "bad-extra-word.txt", "4 up 1 2\n");
+
+  const std::string session = "game-record 2\n1 step 0\n2 down 21\n2 step 0.016712345678901234\n"
+                              "3 up 21\n3 step 0.016650991000000001\nend 3\n";
+  text("replay", "valid-session.txt", session);
+  text("replay", "valid-first-form.txt", "game-record 1\n1 step 0\n2 down 21\n2 step 0.5\n");
+  text("replay", "valid-crlf-comments.txt", "game-record 2\r\n# made by hand\r\n1 step 0\r\nend 1\r\n");
+  text("replay", "bad-cut-mid-line.txt", session.substr(0, session.find("3 step") + 8));
+  text("replay", "bad-no-closing-line.txt", session.substr(0, session.find("end")));
+  text("replay", "bad-after-closing-line.txt", session + "4 step 0.1\n");
+  text("replay", "bad-missing-frame.txt", "game-record 2\n1 step 0\n3 step 0.1\nend 2\n");
+  text("replay", "bad-step.txt", "game-record 2\n1 step 1e999\nend 1\n");
+  text("replay", "bad-header.txt", "game-record 3\n1 step 0\nend 1\n");
+
+  // The first byte says which of QE_FIXED_STEP (1), QE_EXIT_AFTER (2), QE_SNAPSHOT (4) are set.
+  auto settings = [&](const std::string& name, char which, const std::vector<std::string>& v) {
+    std::string t(1, which);
+    for (size_t i = 0; i < v.size(); ++i) t += (i ? std::string(1, '\0') : "") + v[i];
+    text("settings", name, t);
+  };
+  settings("valid-all.txt", 7, {"0.0166667", "40", "3:a.png,40:out/b.PNG"});
+  settings("valid-snapshot-only.txt", 4, {"1:x.png"});
+  settings("bad-step.txt", 1, {"0.1s"});
+  settings("bad-step-infinite.txt", 1, {"inf"});
+  settings("bad-exit-negative.txt", 2, {"-1"});
+  settings("bad-exit-huge.txt", 2, {"99999999999999999999"});
+  settings("bad-snapshot-after-exit.txt", 6, {"10", "11:a.png"});
+  settings("bad-snapshot-empty-item.txt", 4, {"3:a.png,"});
   return ok ? 0 : 1;
 }

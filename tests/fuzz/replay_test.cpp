@@ -58,11 +58,12 @@ std::vector<std::string> filesIn(const std::string& folder) {
 std::string baseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 struct Kind {
-  const char* folder;
+  const char* name;
+  const char* folder;  // the corpus's, shared by the targets of one kind of file
   FuzzPath path;
 };
 
-void PrintTo(const Kind& kind, std::ostream* os) { *os << kind.folder; }
+void PrintTo(const Kind& kind, std::ostream* os) { *os << kind.name; }
 
 class FuzzReplay : public ::testing::TestWithParam<Kind> {
  protected:
@@ -107,10 +108,15 @@ TEST_P(FuzzReplay, KeptFindsAreHandled) {
   replay(std::string("regression/") + GetParam().folder, false);
 }
 
-INSTANTIATE_TEST_SUITE_P(Assets, FuzzReplay,
-                         ::testing::Values(Kind{"tga", fuzzImage}, Kind{"wav", fuzzSound}),
+INSTANTIATE_TEST_SUITE_P(Inputs, FuzzReplay,
+                         ::testing::Values(Kind{"tga", "tga", fuzzImage},
+                                           Kind{"wav", "wav", fuzzSound},
+                                           Kind{"wav_check", "wav", fuzzSoundWithoutMixer},
+                                           Kind{"input", "input", fuzzInputScript},
+                                           Kind{"replay", "replay", fuzzRecording},
+                                           Kind{"settings", "settings", fuzzSettings}),
                          [](const ::testing::TestParamInfo<Kind>& info) {
-                           return std::string(info.param.folder);
+                           return std::string(info.param.name);
                          });
 
 }  // namespace

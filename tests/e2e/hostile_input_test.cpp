@@ -1,0 +1,283 @@
+// The program given what a careless or hostile user might: files that never end or are no
+// files, a recording that would overwrite its source or was cut short, a full disk, sounds
+// whose headers broke SDL's converter, a sound device that keeps failing. Each is named in one
+// line: a setting ends the run with status 2, an asset costs only itself and play goes on;
+// nothing hangs, and the sanitizer build has nothing to report.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kit/assets.h"
+#include "kit/files.h"
+#include "kit/game_run.h"
+#include "kit/wav_tga.h"
+#include "qe.h"
+
+namespace {
+
+using namespace kit;
+
+void expectClean(const Result& r) {
+  EXPECT_FALSE(r.timedOut) << describe(r);
+  EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << describe(r);
+  EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << describe(r);
+}
+
+// The one line of standard error, which must hold every part.
+void expectOneLine(const Result& r, const std::vector<std::string>& parts) {
+  std::vector<std::string> err = lines(r.err);
+  ASSERT_EQ(err.size(), 1u) << describe(r);
+  EXPECT_EQ(err[0].rfind("game: ", 0), 0u) << err[0];
+  for (const std::string& part : parts) EXPECT_NE(err[0].find(part), std::string::npos) << err[0];
+}
+
+int count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+const std::string kSession = "game-record 2\n1 step 0\n2 down 21\n2 step 0.0166\n3 up 21\n"
+                             "3 step 0.0166\nend 3\n";
+
+struct Refusal {
+  const char* name;
+  std::map<std::string, std::string> env;  // @ is the test's scratch folder
+  std::vector<std::string> says;
+};
+
+const Refusal kRefusals[] = {
+    {"InputFifo", {{"QE_INPUT", "@/fifo"}}, {"QE_INPUT", "@/fifo", "is a FIFO"}},
+    {"ReplayFifo", {{"QE_REPLAY", "@/fifo"}}, {"QE_REPLAY", "is a FIFO"}},
+    {"RecordFifo", {{"QE_RECORD", "@/fifo"}}, {"QE_RECORD", "is a FIFO"}},
+    {"InputEndless", {{"QE_INPUT", "/dev/zero"}}, {"QE_INPUT", "/dev/zero", "is a device"}},
+    {"ReplayEndless", {{"QE_REPLAY", "/dev/zero"}}, {"QE_REPLAY", "is a device"}},
+    {"RecordDevice", {{"QE_RECORD", "/dev/full"}}, {"QE_RECORD", "is a device"}},
+    {"InputFolder", {{"QE_INPUT", "@"}}, {"QE_INPUT", "is a folder"}},
+    {"InputTooLarge", {{"QE_INPUT", "@/huge.txt"}}, {"QE_INPUT", "is larger than 64 MB"}},
+    {"ReplayTooLarge", {{"QE_REPLAY", "@/huge.txt"}}, {"QE_REPLAY", "is larger than 64 MB"}},
+    {"RecordOverReplay", {{"QE_REPLAY", "@/session.txt"}, {"QE_RECORD", "@/session.txt"}},
+     {"QE_RECORD", "is the file QE_REPLAY reads"}},
+    {"RecordOverReplayByLink", {{"QE_REPLAY", "@/session.txt"}, {"QE_RECORD", "@/link.txt"}},
+     {"QE_RECORD", "@/link.txt", "is the file QE_REPLAY reads"}},
+    {"ReplayCutMidLine", {{"QE_REPLAY", "@/cut-line.txt"}}, {"QE_REPLAY", "line 4 is cut short"}},
+    {"ReplayWithoutItsEnd", {{"QE_REPLAY", "@/no-end.txt"}},
+     {"QE_REPLAY", "no closing line", "after frame 3"}},
+    {"SnapshotToADevice", {{"QE_SNAPSHOT", "2:@/full.png"}},
+     {"QE_SNAPSHOT", "@/full.png", "is not a regular file"}},
+};
+
+class Refused : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(Refused, WithOneLineAndStatusTwoAndNothingWaitedForOrDestroyed) {
+  const Refusal& c = GetParam();
+  ScratchTree scratch("refused");
+  const std::string& dir = scratch.root;
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+  FILE* huge = std::fopen((dir + "/huge.txt").c_str(), "wb");
+  ASSERT_NE(huge, nullptr);
+  ASSERT_EQ(ftruncate(fileno(huge), (64 << 20) + 1), 0);  // sparse: no disk taken
+  std::fclose(huge);
+  ASSERT_TRUE(writeFile(dir + "/session.txt", kSession));
+  ASSERT_EQ(symlink((dir + "/session.txt").c_str(), (dir + "/link.txt").c_str()), 0);
+  ASSERT_TRUE(writeFile(dir + "/cut-line.txt", kSession.substr(0, kSession.find("2 step") + 9)));
+  ASSERT_TRUE(writeFile(dir + "/no-end.txt", kSession.substr(0, kSession.find("end"))));
+  ASSERT_EQ(symlink("/dev/full", (dir + "/full.png").c_str()), 0);
+  Launch l = scripted(5);
+  l.timeoutSeconds = 60;
+  for (const auto& [name, value] : c.env) {
+    std::string v = value;
+    if (size_t at = v.find('@'); at != std::string::npos) v.replace(at, 1, dir);
+    l.env[name] = v;
+  }
+  std::vector<std::string> says;
+  for (std::string part : c.says) {
+    if (size_t at = part.find('@'); at != std::string::npos) part.replace(at, 1, dir);
+    says.push_back(part);
+  }
+  Result r = run(l);
+  expectClean(r);
+  EXPECT_EQ(r.status, 2) << describe(r);
+  expectOneLine(r, says);
+  EXPECT_EQ(readFile(dir + "/session.txt"), kSession) << "the replayed session was touched";
+  struct stat st;
+  ASSERT_EQ(stat("/dev/full", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Refused, ::testing::ValuesIn(kRefusals),
+                         [](const ::testing::TestParamInfo<Refusal>& info) { return info.param.name; });
+
+// A full disk, as the file size limit makes one: the write fails part way (the signal a
+// process gets for it is ignored, as a disk's own error gives none). The launcher's shell
+// sets the limit, then runs the program, through the sanitizer build's launcher if there is one.
+Result runOnAFullDisk(Launch l, int blocks, const std::string& dir) {
+  std::string limit = dir + "/full-disk.sh", wrapper = dir + "/launch.sh";
+  writeFile(limit, "ulimit -f " + std::to_string(blocks) + "\ntrap '' XFSZ\nexec \"$@\"\n");
+  const char* sanitizer = std::getenv("GAME_TEST_LAUNCHER");
+  writeFile(wrapper, "#!/bin/sh\nexec " +
+                         (sanitizer ? std::string("'") + sanitizer + "' " : std::string()) +
+                         "/bin/sh '" + limit + "' \"$@\"\n");
+  chmod(wrapper.c_str(), 0755);
+  l.launcher = wrapper;
+  Game g(l);
+  return g.wait();
+}
+
+TEST(FullDisk, ASnapshotThatCannotBeWrittenWholeIsNamedAndLeavesNoHalfPicture) {
+  ScratchTree scratch("fulldisk");
+  const std::string& dir = scratch.root;
+  ASSERT_EQ(mkdir((dir + "/shots").c_str(), 0755), 0);
+  Launch l = scripted(5);
+  l.env["QE_SNAPSHOT"] = "3:" + dir + "/shots/title.png";
+  Result r = runOnAFullDisk(l, 4, dir);  // far less than the picture
+  expectClean(r);
+  EXPECT_EQ(r.status, 2) << describe(r);
+  expectOneLine(r, {"QE_SNAPSHOT", dir + "/shots/title.png", "File too large"});
+  std::string listing = dir + "/listing";
+  ASSERT_EQ(std::system(("ls -A " + dir + "/shots > " + listing).c_str()), 0);
+  EXPECT_EQ(readFile(listing), "") << "a half picture or its temporary file is left";
+}
+
+TEST(FullDisk, ARecordingThatFillsTheDiskIsNamedAndItsReplayRefused) {
+  ScratchTree scratch("fullrec");
+  const std::string& dir = scratch.root;
+  Launch l = scripted(200);
+  l.env["QE_RECORD"] = dir + "/session.txt";
+  Result r = runOnAFullDisk(l, 4, dir);  // 4 blocks of 512 bytes: some 70 frames
+  expectClean(r);
+  EXPECT_EQ(r.status, 2) << describe(r);
+  expectOneLine(r, {"QE_RECORD", dir + "/session.txt", "File too large"});
+  std::string recorded = readFile(dir + "/session.txt");
+  EXPECT_GT(recorded.size(), 100u);
+  EXPECT_LE(recorded.size(), 2048u);
+  Launch replay = scripted(5);
+  replay.env.erase("QE_EXIT_AFTER");
+  replay.env["QE_REPLAY"] = dir + "/session.txt";
+  Result rr = run(replay);
+  expectClean(rr);
+  EXPECT_EQ(rr.status, 2) << describe(rr);
+  expectOneLine(rr, {"QE_REPLAY", "cut short"});
+}
+
+// The files whose headers made SDL's converter write past its buffer or ask for gigabytes, a
+// FIFO and a device in the assets' place: each named with the file and why, and the game
+// plays on with the rest.
+TEST(HostileAssets, SoundsAndPicturesThatAreNoneAreNamedAndPlayGoesOn) {
+  ScratchTree tree("hostile_assets");
+  const std::string& root = tree.root;
+  for (const char* sub : {"/bin", "/assets", "/assets/snd", "/assets/img"})
+    ASSERT_EQ(mkdir((root + sub).c_str(), 0755), 0);
+  for (const auto* list : {&kSounds, &kImages})
+    for (const AssetFile& a : *list)
+      ASSERT_TRUE(copyFile(sourceDir() + "/assets/" + a.path, root + "/assets/" + a.path));
+  auto replace = [&](const std::string& path) {
+    std::string full = root + "/assets/" + path;
+    std::remove(full.c_str());
+    return full;
+  };
+  // fire, hit, wave and the tune: the two crashes, eight channels at 2 Hz, a FIFO.
+  std::vector<const AssetFile*> sounds;
+  for (const AssetFile& a : kSounds) sounds.push_back(&a);
+  ASSERT_GE(sounds.size(), 4u);
+  ASSERT_TRUE(writeFile(replace(sounds[0]->path), wavFile(1, 1, 1, 16, Bytes(24348, 0x11))));
+  ASSERT_TRUE(writeFile(replace(sounds[1]->path), wavFile(1, 1, 1, 16, Bytes(48696, 0x22))));
+  ASSERT_TRUE(writeFile(replace(sounds[2]->path), wavFile(1, 8, 2, 16, Bytes(400000, 0))));
+  ASSERT_EQ(mkfifo(replace(sounds[3]->path).c_str(), 0600), 0);
+  // The first picture drawn on the title, as a FIFO; the second as a link to an endless device.
+  const AssetFile* logo = nullptr;
+  const AssetFile* cont = nullptr;
+  for (const AssetFile& a : kImages) {
+    if (std::string(a.name) == "logo") logo = &a;
+    if (std::string(a.name) == "continue") cont = &a;
+  }
+  ASSERT_TRUE(logo && cont);
+  ASSERT_EQ(mkfifo(replace(logo->path).c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", replace(cont->path).c_str()), 0);
+  ASSERT_TRUE(copyFile(gameBinary(), root + "/bin/game"));
+  Keys keys;
+  keys.tap(5, QE_BTN_SPACE).tap(12, QE_BTN_SPACE).tap(20, QE_BTN_SPACE);
+  ASSERT_TRUE(writeFile(root + "/keys.txt", keys.text));
+  Launch l = scripted(40);
+  l.timeoutSeconds = 90;
+  l.binary = root + "/bin/game";
+  l.workDir = root + "/bin";
+  l.env["QE_INPUT"] = root + "/keys.txt";
+  Result r = run(l);
+  expectClean(r);
+  ASSERT_EQ(r.status, 0) << describe(r);
+  const std::string reasons[] = {"sample rate 1 Hz", "sample rate 1 Hz", "sample rate 2 Hz",
+                                 "is a FIFO"};
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(sounds[i]->name);
+    EXPECT_EQ(count(r.out, std::string("** qeSndNew() ") + sounds[i]->name + " failed"), 1) << r.out;
+    EXPECT_EQ(count(r.out, sounds[i]->path + std::string(": ") + reasons[i]), 1)
+        << r.out;
+  }
+  EXPECT_EQ(count(r.out, "** qeTexBind() logo: "), 1) << r.out;
+  EXPECT_NE(r.out.find(logo->path + std::string(": is a FIFO")), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(cont->path + std::string(": is a device")), std::string::npos) << r.out;
+}
+
+// Memory that runs out while a setting's file is taken in: one line and status 2, not an
+// abort. The address space is limited by prlimit, which the sanitizers' own reservations
+// would not survive, so this is the plain build's test.
+TEST(OutOfMemory, AScriptLargerThanMemoryIsNamedNotAborted) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#endif
+  if (std::system("command -v prlimit > /dev/null") != 0) GTEST_SKIP() << "no prlimit";
+  ScratchTree scratch("oom");
+  const std::string& dir = scratch.root;
+  // 60 MB of the shortest lines there are: some nine million button events.
+  std::string line = "1 up 1\n", text;
+  text.reserve(60u << 20);
+  while (text.size() + line.size() <= (60u << 20)) text += line;
+  ASSERT_TRUE(writeFile(dir + "/keys.txt", text));
+  text.clear();
+  text.shrink_to_fit();
+  std::string wrapper = dir + "/limited.sh";
+  // Enough for the program and the file, not for what it would make of it.
+  writeFile(wrapper, "#!/bin/sh\nexec prlimit --as=400000000 \"$@\"\n");
+  chmod(wrapper.c_str(), 0755);
+  Launch l = scripted(5);
+  l.env["QE_INPUT"] = dir + "/keys.txt";
+  l.launcher = wrapper;
+  Game g(l);
+  Result r = g.wait();
+  expectClean(r);
+  EXPECT_EQ(r.status, 2) << describe(r);
+  expectOneLine(r, {"QE_INPUT", "out of memory"});
+}
+
+// The disk driver writing to a full device stands for an output that opens and cannot play.
+// A few reopenings, one line that it keeps failing, then at most a try a second; the frames
+// run on.
+TEST(FailingSoundDevice, IsLetGoAfterAFewReopeningsAndPlayGoesOn) {
+  Keys keys;
+  keys.tap(5, QE_BTN_SPACE).tap(30, QE_BTN_SPACE).tap(60, QE_BTN_SPACE);
+  ScratchTree scratch("failing_device");
+  ASSERT_TRUE(writeFile(scratch.root + "/keys.txt", keys.text));
+  Launch l = scripted(600);
+  l.env["SDL_AUDIODRIVER"] = "disk";
+  l.env["SDL_DISKAUDIOFILE"] = "/dev/full";
+  l.env["QE_INPUT"] = scratch.root + "/keys.txt";
+  auto start = std::chrono::steady_clock::now();
+  Result r = run(l);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  expectClean(r);
+  ASSERT_EQ(r.status, 0) << describe(r);
+  EXPECT_EQ(count(r.out, "sound: the output device went away; reopening\n"), 3) << r.out;
+  EXPECT_EQ(count(r.out, "sound: the output device keeps failing; running silent"), 1) << r.out;
+  int opened = count(r.err, "Writing to file [/dev/full]");
+  EXPECT_LE(opened, 1 + 3 + static_cast<int>(seconds) + 1) << r.err;
+  std::printf("600 frames at a fixed step in %.1f s; the device opened %d times\n", seconds, opened);
+}
+
+}  // namespace
