@@ -105,6 +105,28 @@ TEST(WindowsBuild, TheZipsGameRunsFromAFolderWithASpaceAndANonAsciiLetter) {
   EXPECT_TRUE(samePixels(program + "/title \xc3\xa4.png", lin.root + "/title.png"));
 }
 
+// What a player may pass on, and nothing a player has no use for: the zip carries the licence
+// as Windows shows text (CRLF), and its program and DLLs carry no symbols or debugging sections.
+TEST(WindowsBuild, TheZipCarriesTheLicenceAndItsProgramAndDllsAreStripped) {
+  ScratchTree tree("zip_contents");
+  ASSERT_TRUE(shell("cd '" + tree.root + "' && unzip -q '" + windowsZip() + "'"));
+  const std::string program = tree.root + "/stone-drift-windows-x64";
+  const std::string licence = readFile(program + "/LICENSE.txt");
+  for (const char* part : {"MIT License\r\n", "Copyright (c) 2026 Stone Drift developers\r\n",
+                           "tools/assetgen", "THE SOFTWARE IS PROVIDED \"AS IS\""})
+    EXPECT_NE(licence.find(part), std::string::npos) << part;
+  std::string crlf;
+  for (char c : readFile(sourceDir() + "/LICENSE")) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(licence, crlf) << "LICENSE.txt is the source tree's LICENSE";
+  for (const char* file : {"game.exe", "SDL2.dll", "SDL2_mixer.dll", "SDL2_image.dll"}) {
+    std::string symbols, sections;
+    shell("(x86_64-w64-mingw32-nm '" + program + "/" + file + "' 2>&1)", &symbols);  // says it on stderr
+    EXPECT_NE(symbols.find("no symbols"), std::string::npos) << file << ":\n" << symbols.substr(0, 300);
+    ASSERT_TRUE(shell("x86_64-w64-mingw32-objdump -h '" + program + "/" + file + "'", &sections)) << file;
+    EXPECT_EQ(sections.find(".debug"), std::string::npos) << file << ":\n" << sections;
+  }
+}
+
 // A player's bug report: a session recorded by the Windows program replays on the Linux build
 // to the same pictures (the recording's steps are taken exactly, whatever the system).
 TEST(WindowsBuild, ASessionRecordedOnWindowsReplaysOnLinuxToTheSamePictures) {
