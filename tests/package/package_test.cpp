@@ -49,8 +49,7 @@ Output capture(const std::string& cmd) {
   return o;
 }
 
-// The tests' own paths have no quotes in them; the space in one is the point.
-std::string q(const std::string& path) { return "'" + path + "'"; }
+std::string q(const std::string& path) { return shellWord(path); }
 
 std::string field(const std::string& name) {
   Output o = capture("dpkg-deb -f " + q(deb()) + " " + name);
