@@ -312,4 +312,6 @@ bool platformProgramIcon(SDL_Window* window) {
   return true;
 }
 
+void platformQuietSoundLibrary() {}
+
 }  // namespace qei
