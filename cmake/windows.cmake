@@ -26,6 +26,13 @@ foreach(pair "SDL2;SDL2::SDL2;SDL2" "SDL2_MIXER;SDL2_mixer::SDL2_mixer;SDL2_mixe
     get_target_property(implib ${target} IMPORTED_IMPLIB)
   endif()
   get_filename_component(libdir ${implib} DIRECTORY)
+  # The DLLs themselves, which programs that run in the build folder need beside them (the
+  # links below name no target that would carry them).
+  get_target_property(dll ${target} IMPORTED_LOCATION_RELEASE)
+  if(NOT dll)
+    get_target_property(dll ${target} IMPORTED_LOCATION)
+  endif()
+  list(APPEND GAME_SDL_DLLS ${dll})
   add_library(PkgConfig::${name} INTERFACE IMPORTED)
   set_target_properties(PkgConfig::${name} PROPERTIES
     INTERFACE_INCLUDE_DIRECTORIES "$<TARGET_PROPERTY:${target},INTERFACE_INCLUDE_DIRECTORIES>"
