@@ -143,13 +143,17 @@ TEST(RealFullscreen, UnderAWindowManagerTheWindowReturnsToItsPlaceEveryTime) {
     ~Restore() { setenv("DISPLAY", value.c_str(), 1); }
   } restore{suiteDisplay};
   WindowManager manager(display.name());
+  // The game starts once the manager has the screen: a window mapped while it starts up may be
+  // left alone.
+  bool managed = false;
+  for (int i = 0; i < 400 && !(managed = manager.ready()); ++i) usleep(25 * 1000);
+  ASSERT_TRUE(managed) << "openbox did not start";
   kit::ScratchTree tree("fullscreen_wm");
   constexpr int SAFETY = 5000;
   kit::Launch l;
   l.env = {{"QE_EXIT_AFTER", std::to_string(SAFETY)}, {"SDL_AUDIODRIVER", "dummy"},
            {"DISPLAY", display.name()}, {"QE_SNAPSHOT", "2:" + tree.root + "/first.png"}};
   kit::Game game(l);
-  ASSERT_TRUE(kit::waitFor(game, [&] { return manager.ready(); })) << "openbox did not start";
   const std::string window = kit::windowOf(game);
   ASSERT_FALSE(window.empty()) << kit::describe(game.wait());
   ASSERT_TRUE(kit::waitFor(game, [&] { return kit::exists(tree.root + "/first.png"); }));
