@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <SDL_hints.h>
+
 #include "internal.h"
 
 // Last: Xlib's macros (None, Bool, Status) would spoil the headers above.
@@ -96,9 +98,12 @@ bool platformProgramIcon(SDL_Window*) { return false; }
 
 // ALSA reports every device it fails to open on standard error, eight lines and more when there
 // is none. It is the library SDL loads for itself: looked up rather than linked, and left
-// loaded, so that SDL's own loading finds this copy with its quiet handler.
+// loaded, so that SDL's own loading finds this copy with its quiet handler. Only where SDL may
+// choose it: no driver named, or ALSA among those named.
 static void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 void platformQuietSoundLibrary() {
+  const char* drivers = SDL_GetHint(SDL_HINT_AUDIODRIVER);
+  if (drivers && *drivers && !std::strstr(drivers, "alsa")) return;
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
   using SetHandler = int (*)(Handler);
   static void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
