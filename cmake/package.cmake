@@ -49,9 +49,15 @@ set(CPACK_OUTPUT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackConfig.cmake)
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 include(CPack)
 
-# What the package's tests check it against, for scripts/package-test to read.
-file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/package-facts.sh CONTENT
-"deb=${CMAKE_BINARY_DIR}/${GAME_PROGRAM}_${PROJECT_VERSION}_amd64.deb
-version=${PROJECT_VERSION}
-app_id=${GAME_APP_ID}
-" @ONLY)
+# What the package's tests check it against, for scripts/package-test to read: each value in
+# single quotes (a quote in one closed, escaped and opened again), so that a folder's name with
+# spaces or quotes stays one word.
+set(facts "")
+foreach(pair "deb;${CMAKE_BINARY_DIR}/${GAME_PROGRAM}_${PROJECT_VERSION}_amd64.deb"
+    "version;${PROJECT_VERSION}" "app_id;${GAME_APP_ID}")
+  list(GET pair 0 name)
+  list(GET pair 1 value)
+  string(REPLACE "'" "'\\''" value "${value}")
+  string(APPEND facts "${name}='${value}'\n")
+endforeach()
+file(WRITE ${CMAKE_BINARY_DIR}/package-facts.sh "${facts}")

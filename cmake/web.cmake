@@ -44,11 +44,14 @@ function(web_program target)
     "-sEXPORTED_RUNTIME_METHODS=['FS','ENV']"
     # SDL's audio, built apart from Emscripten, calls these from its JavaScript. (From a file:
     # CMake would double their dollar signs on the command line.)
-    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/sdl-js-functions.json
-    # (SHELL: keeps each pair whole; CMake drops a repeated option otherwise.)
-    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/img@/assets/img"
-    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/snd@/assets/snd")
-  # A changed picture or sound packs the data again.
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/sdl-js-functions.json)
+  # The pictures and sounds one by one, in the sorted order GLOB gives: a folder would be packed
+  # in the order its file system lists it, which differs between two checkouts. (One argument
+  # each, so that a folder's name with spaces stays whole.) A changed one packs the data again.
   file(GLOB packed CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/img/* ${CMAKE_SOURCE_DIR}/assets/snd/*)
+  foreach(file ${packed})
+    file(RELATIVE_PATH inside ${CMAKE_SOURCE_DIR} ${file})
+    target_link_options(${target} PRIVATE "--preload-file=${file}@/${inside}")
+  endforeach()
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${packed})
 endfunction()

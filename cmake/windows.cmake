@@ -11,11 +11,34 @@ endif()
 find_package(SDL2_image REQUIRED CONFIG)
 find_package(OpenGL REQUIRED)
 
-foreach(pair "SDL2;SDL2::SDL2" "SDL2_MIXER;SDL2_mixer::SDL2_mixer" "SDL2_IMAGE;SDL2_image::SDL2_image")
+# Each library's headers and definitions from its package, and its import library by a path
+# relative to the folder the program links in: the linker orders a program's imports by the
+# paths of the libraries they come from, and an absolute path would sort this clone's folder
+# against the system's libraries, so that two clones in different folders built programs with
+# their imports in different orders.
+foreach(pair "SDL2;SDL2::SDL2;SDL2" "SDL2_MIXER;SDL2_mixer::SDL2_mixer;SDL2_mixer"
+    "SDL2_IMAGE;SDL2_image::SDL2_image;SDL2_image")
   list(GET pair 0 name)
   list(GET pair 1 target)
+  list(GET pair 2 file)
+  get_target_property(implib ${target} IMPORTED_IMPLIB_RELEASE)
+  if(NOT implib)
+    get_target_property(implib ${target} IMPORTED_IMPLIB)
+  endif()
+  get_filename_component(libdir ${implib} DIRECTORY)
+  # The DLLs themselves, which programs that run in the build folder need beside them (the
+  # links below name no target that would carry them).
+  get_target_property(dll ${target} IMPORTED_LOCATION_RELEASE)
+  if(NOT dll)
+    get_target_property(dll ${target} IMPORTED_LOCATION)
+  endif()
+  list(APPEND GAME_SDL_DLLS ${dll})
   add_library(PkgConfig::${name} INTERFACE IMPORTED)
-  set_target_properties(PkgConfig::${name} PROPERTIES INTERFACE_LINK_LIBRARIES ${target})
+  set_target_properties(PkgConfig::${name} PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "$<TARGET_PROPERTY:${target},INTERFACE_INCLUDE_DIRECTORIES>"
+    INTERFACE_COMPILE_DEFINITIONS "$<TARGET_PROPERTY:${target},INTERFACE_COMPILE_DEFINITIONS>"
+    INTERFACE_LINK_OPTIONS "-L$<PATH:RELATIVE_PATH,${libdir},$<TARGET_PROPERTY:BINARY_DIR>>"
+    INTERFACE_LINK_LIBRARIES -l:lib${file}.dll.a)
 endforeach()
 # The shots' sphere is the engine's own on Windows (docs/engine.md): no freeglut to link.
 add_library(GLUT::GLUT INTERFACE IMPORTED)

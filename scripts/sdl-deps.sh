@@ -94,8 +94,20 @@ fail() {
   exit 1
 }
 
-# The source package and version of the package the Linux build uses, e.g. "libsdl2 2.26.5+dfsg-1".
-source_of() { dpkg-query -W -f '${source:Package} ${source:Version}' "$1"; }
+# The source package and version of the package the Linux build uses, e.g. "libsdl2 2.26.5+dfsg-1":
+# the installed one's, or, on a machine without it (the Windows or web build alone), the one apt
+# would install.
+source_of() {
+  if dpkg-query -W -f '${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; then
+    dpkg-query -W -f '${source:Package} ${source:Version}' "$1"
+    return
+  fi
+  apt-cache show --no-all-versions "$1" | awk -v pkg="$1" '
+    /^Version: / { version = $2 }
+    /^Source: / { source = $2; if ($3 ~ /^\(/) { sub(/^\(/, "", $3); sub(/\)$/, "", $3); sv = $3 } }
+    /^$/ { exit }
+    END { if (version == "") exit 1; printf "%s %s", source ? source : pkg, sv ? sv : version }'
+}
 
 # The private list: the system's own Debian sources, with Types (or the leading "deb") made
 # deb-src. Only enabled *.list and *.sources files count. The system's apt configuration is
@@ -152,7 +164,11 @@ cmake_install() {
   # The stamp holds the key, of the version, the options (the build type among them), the
   # tools and what it was built on: a change of any builds again.
   local opts=(-DCMAKE_BUILD_TYPE=Release "$@")
-  text=$(cache_build_text "$built_on" "${opts[@]}")
+  # Built with the game's own prefix maps (no build path in the libraries), named in the key by
+  # the file's contents, never by this clone's folder.
+  local maps=$PWD/cmake/reproducible.cmake
+  text="$(cache_build_text "$built_on" "${opts[@]}")
+prefix maps $(sha256sum <"$maps" | cut -d' ' -f1)"
   key=$(cache_key "$name" "$version" "$text")
   if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$key" ]; then
     step "$name $version: built already"
@@ -173,7 +189,7 @@ cmake_install() {
   local build=$out/deps-build/$name stage=$out/deps-stage/$name
   rm -rf "$build" "$stage"
   "${configure[@]}" -S "$src" -B "$build" -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DCMAKE_FIND_ROOT_PATH="$prefix" "${opts[@]}" >>"$log" 2>&1 ||
+    -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PROJECT_INCLUDE="$maps" "${opts[@]}" >>"$log" 2>&1 ||
     fail "configuring $name failed"
   cmake --build "$build" -j"$jobs" >>"$log" 2>&1 || fail "building $name failed"
   # Installed apart first: that tree alone is what the cache keeps of it.

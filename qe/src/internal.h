@@ -319,6 +319,10 @@ void platformStartupEnd(bool failed);
 // system draws them. False where there is none (always on Linux): the window then gets the
 // picture compiled into the engine.
 bool platformProgramIcon(SDL_Window* window);
+// Before the sound device opens: keeps the system's sound library from writing lines of its
+// own to standard error when there is no device (ALSA does, on Linux); the engine says that in
+// one line of its own (sound.cpp). Nothing elsewhere.
+void platformQuietSoundLibrary();
 // Names the window's class to the desktop, before the window is shown: on X11 its WM_CLASS
 // (instance and class name both). Nothing on Windows, where no desktop goes by it.
 void platformWindowClass(SDL_Window* window, const char* name);

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include <SDL_hints.h>
+
 #include "internal.h"
 
 // Last: Xlib's macros (None, Bool, Status) would spoil the headers above.
@@ -56,6 +58,22 @@ void platformStartupEnd(bool) {}
 
 // Linux programs carry no icon of their own: the desktop entry's and the window's are files.
 bool platformProgramIcon(SDL_Window*) { return false; }
+
+// ALSA reports every device it fails to open on standard error, eight lines and more when there
+// is none. It is the library SDL loads for itself: looked up rather than linked, and left
+// loaded, so that SDL's own loading finds this copy with its quiet handler. Only where SDL may
+// choose it: no driver named, or ALSA among those named.
+static void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+void platformQuietSoundLibrary() {
+  const char* drivers = SDL_GetHint(SDL_HINT_AUDIODRIVER);
+  if (drivers && *drivers && !std::strstr(drivers, "alsa")) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  static void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (!alsa) return;
+  auto setHandler = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (setHandler) setHandler(quietAlsa);
+}
 
 // SDL names an X11 window after the program's file; the class the game's desktop entry names
 // replaces it while the window is not yet mapped, which is when a desktop reads it. Xlib is

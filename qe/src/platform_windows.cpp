@@ -403,4 +403,6 @@ bool platformProgramIcon(SDL_Window* window) {
   return true;
 }
 
+void platformQuietSoundLibrary() {}
+
 }  // namespace qei

@@ -45,6 +45,7 @@ Sound* find(const char* name) {
 }
 
 bool openMixer() {
+  qei::platformQuietSoundLibrary();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   audioInit = true;
   if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {

@@ -35,6 +35,10 @@ struct {
   int drawW = -1, drawH = -1;  // the client size in pixels, refreshed once per frame
   bool fullscreen = false;
   int savedW = 0, savedH = 0, savedX = 0, savedY = 0;  // the window to return to, in units
+  // Frames left to bring the window back to savedX, savedY after fullscreen (see windowReturn);
+  // the first refresh, in the same frame as the switch, is skipped.
+  int returnTries = 0;
+  bool returnSkip = false;
   // Keys taken for fullscreen: their release must not reach the buttons either.
   bool taken[SDL_NUM_SCANCODES] = {};
 } win;
@@ -171,6 +175,8 @@ void windowSetFullscreen(bool on) {
     SDL_SetWindowBordered(win.window, SDL_TRUE);
     SDL_SetWindowSize(win.window, win.savedW, win.savedH);
     SDL_SetWindowPosition(win.window, win.savedX, win.savedY);
+    win.returnTries = 3;
+    win.returnSkip = true;
   }
   windowRefreshSize();
 }
@@ -244,11 +250,36 @@ void windowClose() {
   win.window = nullptr;
   win.drawW = win.drawH = -1;
   win.fullscreen = false;
+  win.returnTries = 0;
+  win.returnSkip = false;
   for (bool& t : win.taken) t = false;
 }
 
+// Back from fullscreen, a window manager puts its frame back around the window after SDL has
+// placed it, so SDL places the window as if it had none and the frame pushes it by its own
+// width and title (openbox: 1 px right, 20 px down on every round trip). Once the frame's
+// extents have arrived with the next frame's events, SDL counts them: placing it once more then
+// puts the window where it was. A few tries at most, for a manager that keeps windows where it
+// likes.
+static void windowReturn() {
+  if (win.returnSkip) {
+    win.returnSkip = false;
+    return;
+  }
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(win.window, &x, &y);
+  if (x == win.savedX && y == win.savedY) {
+    win.returnTries = 3;
+    return;
+  }
+  --win.returnTries;
+  SDL_SetWindowPosition(win.window, win.savedX, win.savedY);
+}
+
 void windowRefreshSize() {
-  if (win.window) SDL_GL_GetDrawableSize(win.window, &win.drawW, &win.drawH);
+  if (!win.window) return;
+  if (win.returnTries > 0 && !win.fullscreen) windowReturn();
+  SDL_GL_GetDrawableSize(win.window, &win.drawW, &win.drawH);
 }
 
 bool windowHidden() { return win.hidden; }

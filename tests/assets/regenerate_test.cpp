@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "assets/asset_files.h"
 
@@ -15,9 +16,12 @@ namespace {
 
 std::string generator() { return kit::binaryDir() + "/assetgen"; }
 
-// The exit status of the generator run with args, its messages discarded.
-int runGenerator(const std::string& args) {
-  const int status = std::system((generator() + " " + args + " 2>/dev/null").c_str());
+// The exit status of the generator run with args (each one word of the command), its messages
+// discarded.
+int runGenerator(const std::vector<std::string>& args) {
+  std::string cmd = kit::shellWord(generator());
+  for (const std::string& a : args) cmd += " " + kit::shellWord(a);
+  const int status = std::system((cmd + " 2>/dev/null").c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -26,11 +30,14 @@ class Regenerated : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(kit::sourceDir().empty()) << "GAME_SOURCE_DIR is not set";
     ASSERT_TRUE(fs::exists(generator())) << generator();
-    dir_ = kit::scratchDir("assetgen");
-    ASSERT_FALSE(dir_.empty());
+    // A folder name such as a player's: a space, a quote and a letter outside ASCII.
+    const std::string scratch = kit::scratchDir("assetgen");
+    ASSERT_FALSE(scratch.empty());
+    dir_ = scratch + "/Zo\xc3\xab's assets";
+    ASSERT_TRUE(fs::create_directory(dir_));
   }
   void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
+    if (!dir_.empty()) fs::remove_all(fs::path(dir_).parent_path());
   }
   std::string dir_;
 };
@@ -45,7 +52,7 @@ long firstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& 
 }
 
 TEST_F(Regenerated, EveryFileMatchesTheCommittedOneByteForByte) {
-  ASSERT_EQ(runGenerator(dir_), 0);
+  ASSERT_EQ(runGenerator({dir_}), 0);
   std::vector<std::string> written;
   for (const char* sub : {"img", "snd", "icon"}) {
     for (const auto& e : fs::directory_iterator(dir_ + "/" + sub)) written.push_back(std::string(sub) + "/" + e.path().filename().string());
@@ -71,12 +78,12 @@ TEST_F(Regenerated, FailuresEndWithANonZeroStatus) {
   { std::ofstream(blocker) << "x"; }
   struct Case {
     const char* what;
-    std::string args;
+    std::vector<std::string> args;
   } cases[] = {
-      {"no output folder", ""},
-      {"unknown option", dir_ + "/out --frobnicate"},
-      {"output folder below a plain file", blocker + "/out"},
-      {"preview path that cannot be written", dir_ + "/out --preview " + blocker + "/sheet.png"},
+      {"no output folder", {}},
+      {"unknown option", {dir_ + "/out", "--frobnicate"}},
+      {"output folder below a plain file", {blocker + "/out"}},
+      {"preview path that cannot be written", {dir_ + "/out", "--preview", blocker + "/sheet.png"}},
   };
   for (const Case& c : cases) EXPECT_NE(runGenerator(c.args), 0) << c.what;
 }

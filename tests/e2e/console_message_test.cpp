@@ -23,7 +23,7 @@ TEST(SpoiledAssetMessage, ShowsWholeOnScreenInASmallWindow) {
   ScratchTree tree("smallmsg");
   const std::string& root = tree.root;
   ASSERT_EQ(mkdir((root + "/bin").c_str(), 0755), 0);
-  ASSERT_TRUE(shell("cp -r '" + sourceDir() + "/assets' '" + root + "/assets'"));
+  ASSERT_TRUE(shell("cp -r " + shellWord(sourceDir() + "/assets") + " " + shellWord(root + "/assets")));
   std::string logo = root + "/assets/img/logo.tga", good = readFile(logo);
   ASSERT_TRUE(writeFile(logo, good.substr(0, good.size() / 2)));
   PrivateDisplay display("400x300x24");

@@ -13,8 +13,8 @@ using namespace kit;
 TEST(Install, TheInstalledGameFindsItsAssetsFromAnyFolder) {
   ScratchTree scratch("install");
   const std::string prefix = scratch.root + "/prefix", away = scratch.root + "/elsewhere";
-  std::string cmd = "cmake --install '" + binaryDir() + "' --prefix '" + prefix + "' >'" +
-                    scratch.root + "/install.log' 2>&1";
+  std::string cmd = "cmake --install " + shellWord(binaryDir()) + " --prefix " + shellWord(prefix) +
+                    " >" + shellWord(scratch.root + "/install.log") + " 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << readFile(scratch.root + "/install.log");
   const std::string listing = "/share/metainfo/" + envDir("GAME_APP_ID") + ".metainfo.xml";
   for (const std::string& part :

@@ -36,6 +36,8 @@ TEST_P(NoSoundDevice, GamePlaysSilentlyWithTheNoticeBelowTheStatusRow) {
   if (std::string(GetParam()) == "nosuchdriver") {
     EXPECT_FALSE(notice.empty()) << describe(r);
   }
+  // Nothing but the game's own line: the sound library says nothing of its own.
+  EXPECT_EQ(r.err.find("ALSA lib"), std::string::npos) << r.err;
 
   Picture play;
   ASSERT_TRUE(play.load(dir + "/play.png"));

@@ -28,7 +28,7 @@ class SharedData : public ::testing::Test {
     name = "files_share_" + std::to_string(getpid());
     dir = share + name;
     file = dir + "/probe.txt";
-    std::string cmd = "mkdir -p '" + dir + "'";
+    std::string cmd = "mkdir -p " + kit::shellWord(dir);
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     FILE* f = std::fopen(file.c_str(), "w");
     ASSERT_NE(f, nullptr);
@@ -64,7 +64,7 @@ TEST_F(SharedData, OnlyFilesInsideTheDataFolderAreFound) {
 
 TEST_F(SharedData, TheWorkingFolderStillComesFirst) {
   std::string here = kit::tempDir() + name + "_cwd";
-  std::string cmd = "mkdir -p '" + here + "/" + name + "'";
+  std::string cmd = "mkdir -p " + kit::shellWord(here + "/" + name);
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   std::string local = here + "/" + name + "/probe.txt";
   FILE* f = std::fopen(local.c_str(), "w");

@@ -23,6 +23,14 @@ inline std::string envDir(const char* name) {
 inline std::string sourceDir() { return envDir("GAME_SOURCE_DIR"); }
 inline std::string binaryDir() { return envDir("GAME_BINARY_DIR"); }
 
+// A path as one word of a shell command, whatever it holds (spaces, quotes, letters outside
+// ASCII): in single quotes, each quote in it closed, escaped and opened again.
+inline std::string shellWord(const std::string& path) {
+  std::string word = "'";
+  for (char c : path) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
+
 // The folder for temporary files, found as GoogleTest finds it: TEST_TMPDIR, TMPDIR, /tmp/.
 inline std::string tempDir() {
   for (const char* name : {"TEST_TMPDIR", "TMPDIR"}) {
@@ -51,7 +59,7 @@ struct ScratchTree {
   ScratchTree& operator=(const ScratchTree&) = delete;
   ~ScratchTree() {
     if (root.empty()) return;
-    std::string cmd = "rm -rf '" + root + "'";
+    std::string cmd = "rm -rf " + shellWord(root);
     if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", root.c_str());
   }
 };

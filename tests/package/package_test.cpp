@@ -49,8 +49,7 @@ Output capture(const std::string& cmd) {
   return o;
 }
 
-// The tests' own paths have no quotes in them; the space in one is the point.
-std::string q(const std::string& path) { return "'" + path + "'"; }
+std::string q(const std::string& path) { return shellWord(path); }
 
 std::string field(const std::string& name) {
   Output o = capture("dpkg-deb -f " + q(deb()) + " " + name);
@@ -201,8 +200,44 @@ TEST_F(Package, DesktopEntryAndListingPassTheirValidatorsAndNameWhatThePackageHo
                                   "<release version=\"" + version() + "\""}) {
     EXPECT_NE(meta.find(part), std::string::npos) << part;
   }
+  // The licences software centres show: the game's, and the listing's own.
+  EXPECT_NE(meta.find("<project_license>MIT</project_license>"), std::string::npos);
+  EXPECT_NE(meta.find("<metadata_license>CC0-1.0</metadata_license>"), std::string::npos);
   Output changelog = capture("gzip -dc " + q(u("/usr/share/doc/stone-drift/changelog.gz")));
   EXPECT_EQ(changelog.text.rfind("stone-drift (" + version() + ") ", 0), 0u) << changelog.text;
+}
+
+// The copyright file in Debian's machine-readable form: its header, every file under the MIT
+// licence held by the game's developers, and the licence's text as a paragraph of its own.
+// Paragraphs are split at blank lines, fields at their names; continuation lines start with a
+// space.
+TEST_F(Package, CopyrightIsMachineReadableAndPutsEveryFileUnderTheMitLicence) {
+  Unpacked u;
+  ASSERT_TRUE(u.ok);
+  std::vector<std::map<std::string, std::string>> paragraphs(1);
+  std::string last;
+  for (const std::string& line : lines(readFile(u("/usr/share/doc/stone-drift/copyright")))) {
+    if (line.empty()) {
+      if (!paragraphs.back().empty()) paragraphs.emplace_back();
+    } else if (line[0] == ' ') {
+      paragraphs.back()[last] += "\n" + line.substr(1);
+    } else {
+      const size_t colon = line.find(':');
+      ASSERT_NE(colon, std::string::npos) << "not a field: " << line;
+      last = line.substr(0, colon);
+      paragraphs.back()[last] = line.substr(line.find_first_not_of(' ', colon + 1));
+    }
+  }
+  if (paragraphs.back().empty()) paragraphs.pop_back();
+  ASSERT_EQ(paragraphs.size(), 3u) << "header, files, licence";
+  EXPECT_EQ(paragraphs[0]["Format"], "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/");
+  EXPECT_EQ(paragraphs[0]["Upstream-Name"], "Stone Drift");
+  EXPECT_EQ(paragraphs[1]["Files"], "*");
+  EXPECT_NE(paragraphs[1]["Copyright"].find("Stone Drift developers"), std::string::npos);
+  EXPECT_EQ(paragraphs[1]["License"], "MIT");
+  const std::string licence = paragraphs[2]["License"];
+  EXPECT_EQ(licence.rfind("MIT\nPermission is hereby granted, free of charge", 0), 0u) << licence;
+  EXPECT_NE(licence.find("THE SOFTWARE IS PROVIDED \"AS IS\""), std::string::npos) << licence;
 }
 
 TEST_F(Package, UnpackedIntoAFolderWithASpaceItsProgramRunsFromAnotherFolder) {

@@ -79,7 +79,7 @@ TEST(WindowsBuild, TheZipsGameRunsFromAFolderWithASpaceAndANonAsciiLetter) {
   ScratchTree tree("zip");
   std::string folder = tree.root + "/Stone Drift \xc3\xa4";  // "ä"
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-  ASSERT_TRUE(shell("cd '" + folder + "' && unzip -q '" + windowsZip() + "'"));
+  ASSERT_TRUE(shell("cd " + shellWord(folder) + " && unzip -q " + shellWord(windowsZip())));
   std::string program = folder + "/stone-drift-windows-x64";
   ASSERT_TRUE(exists(program + "/game.exe")) << "the zip holds one folder with game.exe";
   for (const char* f : {"SDL2.dll", "SDL2_mixer.dll", "SDL2_image.dll", "README.txt",
@@ -103,6 +103,28 @@ TEST(WindowsBuild, TheZipsGameRunsFromAFolderWithASpaceAndANonAsciiLetter) {
   ll.env["QE_SNAPSHOT"] = "1:" + lin.root + "/title.png";
   ASSERT_EQ(run(ll).status, 0);
   EXPECT_TRUE(samePixels(program + "/title \xc3\xa4.png", lin.root + "/title.png"));
+}
+
+// What a player may pass on, and nothing a player has no use for: the zip carries the licence
+// as Windows shows text (CRLF), and its program and DLLs carry no symbols or debugging sections.
+TEST(WindowsBuild, TheZipCarriesTheLicenceAndItsProgramAndDllsAreStripped) {
+  ScratchTree tree("zip_contents");
+  ASSERT_TRUE(shell("cd " + shellWord(tree.root) + " && unzip -q " + shellWord(windowsZip())));
+  const std::string program = tree.root + "/stone-drift-windows-x64";
+  const std::string licence = readFile(program + "/LICENSE.txt");
+  for (const char* part : {"MIT License\r\n", "Copyright (c) 2026 Stone Drift developers\r\n",
+                           "tools/assetgen", "THE SOFTWARE IS PROVIDED \"AS IS\""})
+    EXPECT_NE(licence.find(part), std::string::npos) << part;
+  std::string crlf;
+  for (char c : readFile(sourceDir() + "/LICENSE")) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(licence, crlf) << "LICENSE.txt is the source tree's LICENSE";
+  for (const char* file : {"game.exe", "SDL2.dll", "SDL2_mixer.dll", "SDL2_image.dll"}) {
+    std::string symbols, sections;
+    shell("(x86_64-w64-mingw32-nm " + shellWord(program + "/" + file) + " 2>&1)", &symbols);  // says it on stderr
+    EXPECT_NE(symbols.find("no symbols"), std::string::npos) << file << ":\n" << symbols.substr(0, 300);
+    ASSERT_TRUE(shell("x86_64-w64-mingw32-objdump -h " + shellWord(program + "/" + file), &sections)) << file;
+    EXPECT_EQ(sections.find(".debug"), std::string::npos) << file << ":\n" << sections;
+  }
 }
 
 // A player's bug report: a session recorded by the Windows program replays on the Linux build
