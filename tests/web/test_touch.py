@@ -210,10 +210,14 @@ class PlayByTouch(unittest.TestCase):
             until(lambda: f" up {BTN_DOWN}\n" in recording(page, rec), "reverse let go on a cancelled touch")
             start = canvas()
 
-            # Thrust, a turn and fire, each under its own finger, all at once.
+            # Thrust, a turn and fire, each under its own finger, all at once. Fire goes down
+            # first, and the others only once the game has taken it: the turn is quick enough at
+            # this step that a shot fired one frame into it would miss the column it is looked for in.
+            fires = recording(page, rec).count(f" down {BTN_SPACE}\n")
+            fingers.down(3, "#pad-fire")
+            until(lambda: recording(page, rec).count(f" down {BTN_SPACE}\n") > fires, "fire pressed")
             fingers.down(1, "#pad-thrust")
             fingers.down(2, "#pad-left")
-            fingers.down(3, "#pad-fire")
             until(lambda: pictures.red_in(canvas(), pictures.SHIP_COLUMN_ABOVE) > 0, "a shot ahead of the ship")
             held = frames()
             until(lambda: frames() > held + 20, "frames with three fingers down")
