@@ -6,9 +6,11 @@
 extern "C" {
 
 // Leaks are reported at exit, string functions are checked strictly, and any undefined
-// behaviour ends the run with its stack.
+// behaviour ends the run with its stack. The leak checker does not follow the thread-local
+// blocks of libraries loaded at run time: for some layouts of the program it read one of them
+// with bogus bounds and its tracer faulted at exit, every run of the same program alike.
 const char* __asan_default_options() {
-  return "detect_leaks=1:abort_on_error=0:strict_string_checks=1";
+  return "detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0";
 }
 const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 const char* __lsan_default_options() { return "print_suppressions=0"; }
