@@ -121,9 +121,8 @@ Result runOnAFullDisk(Launch l, int blocks, const std::string& dir) {
   std::string limit = dir + "/full-disk.sh", wrapper = dir + "/launch.sh";
   writeFile(limit, "ulimit -f " + std::to_string(blocks) + "\ntrap '' XFSZ\nexec \"$@\"\n");
   const char* sanitizer = std::getenv("GAME_TEST_LAUNCHER");
-  writeFile(wrapper, "#!/bin/sh\nexec " +
-                         (sanitizer ? std::string("'") + sanitizer + "' " : std::string()) +
-                         "/bin/sh '" + limit + "' \"$@\"\n");
+  std::string through = sanitizer ? kit::shellWord(sanitizer) + " " : std::string();
+  writeFile(wrapper, "#!/bin/sh\nexec " + through + "/bin/sh " + kit::shellWord(limit) + " \"$@\"\n");
   chmod(wrapper.c_str(), 0755);
   l.launcher = wrapper;
   Game g(l);
@@ -141,7 +140,8 @@ TEST(FullDisk, ASnapshotThatCannotBeWrittenWholeIsNamedAndLeavesNoHalfPicture) {
   EXPECT_EQ(r.status, 2) << describe(r);
   expectOneLine(r, {"QE_SNAPSHOT", dir + "/shots/title.png", "File too large"});
   std::string listing = dir + "/listing";
-  ASSERT_EQ(std::system(("ls -A " + dir + "/shots > " + listing).c_str()), 0);
+  std::string list = "ls -A " + kit::shellWord(dir + "/shots") + " > " + kit::shellWord(listing);
+  ASSERT_EQ(std::system(list.c_str()), 0);
   EXPECT_EQ(readFile(listing), "") << "a half picture or its temporary file is left";
 }
 
