@@ -6,6 +6,7 @@
 #include <string>
 
 #include "internal.h"
+#include "kit/files.h"
 #include "qe.h"
 
 namespace {
@@ -20,18 +21,17 @@ struct FilesTest : ::testing::Test {
     base = b;
     SDL_free(b);
     besidePath = base + besideName;
-    FILE* f = std::fopen(besidePath.c_str(), "w");
+    FILE* f = kit::openFile(besidePath, "w");
     ASSERT_NE(f, nullptr);
     std::fputs("beside", f);
     std::fclose(f);
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    oldCwd = cwd;
-    ASSERT_EQ(chdir("/"), 0);
+    oldCwd = kit::currentDir();
+    ASSERT_FALSE(oldCwd.empty());
+    ASSERT_EQ(kit::changeDir("/"), 0);
   }
   void TearDown() override {
-    EXPECT_EQ(chdir(oldCwd.c_str()), 0);
-    std::remove(besidePath.c_str());
+    EXPECT_EQ(kit::changeDir(oldCwd), 0);
+    kit::removeFile(besidePath);
   }
 };
 

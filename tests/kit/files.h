@@ -15,6 +15,27 @@ namespace kit {
 
 using Bytes = std::vector<uint8_t>;
 
+// Paths here are UTF-8, as the engine and SDL give them. Windows's narrow C calls read the ANSI
+// code page instead, so there the test programs go through the wide calls (files_windows.cpp).
+#ifdef _WIN32
+std::wstring wide(const std::string& utf8);
+FILE* openFile(const std::string& path, const char* mode);
+int changeDir(const std::string& path);
+std::string currentDir();
+int removeFile(const std::string& path);
+#else
+inline FILE* openFile(const std::string& path, const char* mode) {
+  return std::fopen(path.c_str(), mode);
+}
+inline int changeDir(const std::string& path) { return chdir(path.c_str()); }
+// The working folder; empty when it cannot be told.
+inline std::string currentDir() {
+  char buf[4096];
+  return getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
+}
+inline int removeFile(const std::string& path) { return std::remove(path.c_str()); }
+#endif
+
 // CTest sets both; empty when a test runs outside it.
 inline std::string envDir(const char* name) {
   const char* v = std::getenv(name);
@@ -72,7 +93,7 @@ inline std::string scratchPath(const std::string& name) {
     std::string folder = scratchDir("files");
     std::vector<std::string> paths;
     ~Written() {
-      for (const auto& p : paths) std::remove(p.c_str());
+      for (const auto& p : paths) removeFile(p);
       if (!folder.empty()) rmdir(folder.c_str());
     }
   } written;
@@ -84,7 +105,7 @@ inline std::string scratchPath(const std::string& name) {
 }
 
 inline bool writeFile(const std::string& path, const void* data, size_t size) {
-  FILE* f = std::fopen(path.c_str(), "wb");
+  FILE* f = openFile(path, "wb");
   if (!f) return false;
   bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
   return std::fclose(f) == 0 && ok;
@@ -106,7 +127,7 @@ inline std::string writeScratchFile(const std::string& name, const Bytes& bytes)
 // The whole file; empty when it cannot be read.
 inline std::string readFile(const std::string& path) {
   std::string bytes;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+  if (FILE* f = openFile(path, "rb")) {
     char buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);

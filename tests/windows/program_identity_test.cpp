@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,17 +18,7 @@
 
 namespace {
 
-std::wstring wide(const std::string& s) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, nullptr, 0);
-  std::wstring w(n > 0 ? n - 1 : 0, L'\0');
-  if (n > 1) MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, &w[0], n);
-  return w;
-}
-
-std::vector<unsigned char> fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
-}
+using kit::wide;
 
 // One string of the version resource's US English table; empty when it has none.
 std::wstring versionString(const std::vector<char>& info, const wchar_t* name) {
@@ -100,7 +88,7 @@ TEST(WindowsProgram, GameExesFirstIconIsTheGamesAtEverySize) {
   const auto* dir = static_cast<const unsigned char*>(LockResource(LoadResource(module, group)));
   ASSERT_NE(dir, nullptr);
   const int count = dir[4] | (dir[5] << 8);
-  const std::vector<unsigned char> ico = fileBytes(GAME_ICON_ICO);
+  const std::vector<unsigned char> ico = kit::readBytes(GAME_ICON_ICO);
   ASSERT_GE(ico.size(), 6u);
   ASSERT_EQ(count, ico[4] | (ico[5] << 8));
   std::vector<int> sizes;
