@@ -10,6 +10,7 @@
 #include <string>
 
 #include "internal.h"
+#include "kit/files.h"
 #include "qe.h"
 
 namespace {
@@ -81,10 +82,7 @@ TEST(WindowsPlatform, FilesWithUtf8NamesAreFoundOpenedAndResolved) {
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(std::fgetc(g), 'x');
   qei::fileClose(g);
-  std::wstring wide(name.size(), L'\0');
-  wide.resize(MultiByteToWideChar(CP_UTF8, 0, name.c_str(), -1, &wide[0],
-                                  static_cast<int>(wide.size()) + 1) - 1);
-  EXPECT_TRUE(DeleteFileW(wide.c_str()));
+  EXPECT_TRUE(DeleteFileW(kit::wide(name).c_str()));
   EXPECT_FALSE(qei::platformFileExists(name.c_str()));
 }
 
