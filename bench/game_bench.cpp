@@ -262,11 +262,13 @@ std::string fmt(const char* f, double a, double b = 0, double c = 0) {
 }
 
 // What both backends are held to: the frame within 1.3x the floor, the still title screen on at
-// most 3% of a core, and a game's peak memory no more than the 111 MB of the run before the
-// drawing room.
+// most 3% of a core, a game's peak memory no more than the 111 MB of the run before the
+// drawing room, and the frame of play without drawing no slower than before meshes were checked.
 constexpr double kFloorRatio = 1.3;
 constexpr double kTitleCore = 0.03;
 constexpr double kPeakMb = 111;
+// The 300-rock pass when the engine trusted a constant mesh without reading it.
+constexpr double kSimulationMs = 0.12;
 
 void targets(const Recorder& r) {
   std::printf("\nTargets, %s (ratios of figures of this run)\n", bench::backend());
@@ -274,8 +276,9 @@ void targets(const Recorder& r) {
     std::string sim = std::string("Simulation/rocks:") + rocks;
     double fast = r.ms(sim + "/fast:1"), plain = r.ms(sim + "/fast:0");
     if (fast > 0 && plain > 0 && std::string(rocks) == "300") {
-      line("simulation, 300 rocks: >= 20x the plain pass and < 0.3 ms",
-           plain / fast >= 20 && fast < 0.3,
+      // The pass skips the pairs out of reach itself, so the engine's fast paths now show
+      // against the plain way in the segment test's figures below, not here.
+      line(fmt("simulation, 300 rocks: < %.2f ms", kSimulationMs), fast < kSimulationMs,
            fmt("%.4f ms fast, %.3f ms plain: %.1fx", fast, plain, plain / fast));
     }
     std::string frame = std::string("Frame/rocks:") + rocks;

@@ -6,6 +6,7 @@
 #include "world/alien.h"
 #include "world/field.h"
 #include "world/game_data.h"
+#include "world/reach.h"
 #include "world/rock.h"
 #include "world/ship.h"
 #include "world/shot.h"
@@ -81,6 +82,12 @@ void shipThenAlien() {
 }
 
 Rock* asRock(qeListBase* node) { return static_cast<Rock*>(node); }
+
+// Every rock shares one constant mesh.
+float rockExtent() {
+  static const float extent = meshExtent(rockMesh);
+  return extent;
+}
 Shot* asShot(qeListBase* node) { return static_cast<Shot*>(node); }
 
 }  // namespace
@@ -92,16 +99,22 @@ int checkCollisions() {
   // Taken before the ship's own wrap below, so an edge-crossing ship meets rocks where it was.
   cornersToWorld(*ship->mesh, ship->pose, shipVec);
 
+  const Box shipBox = boxAround(shipVec, 6);
+  Box alienBox = {};
+  if (Alien* alien = gameData.alien) {
+    cornersToWorld(*alien->mesh, alien->pose, alienVec);
+    alienBox = boxAround(alienVec, 8);
+  }
+
   qeListBase* rocks = &gameData.rockList;
   for (qeListBase* n = rocks->next; n->type != LIST_HEAD; n = n->next) {
     Rock* rock = asRock(n);
     wrap(rock->pose.t.x);
     wrap(rock->pose.t.z);
-    edgesAgainst(shipVec, shipEdges, rock->pose, rockMesh, shipLost);
-    if (Alien* alien = gameData.alien) {
-      cornersToWorld(*alien->mesh, alien->pose, alienVec);
+    if (!outOfReach(shipBox, rock->pose, rockExtent()))
+      edgesAgainst(shipVec, shipEdges, rock->pose, rockMesh, shipLost);
+    if (gameData.alien && !outOfReach(alienBox, rock->pose, rockExtent()))
       edgesAgainst(alienVec, alienEdges, rock->pose, rockMesh, alienDestroyed);
-    }
   }
 
   wrap(ship->pose.t.x);
@@ -126,8 +139,11 @@ int checkCollisions() {
     if (wrap(pos.z)) shot->prevPos = pos;
 
     // Pieces split off earlier in this pass sit at the end of the list and are tested too.
+    const Vec3 step[2] = {shot->prevPos, pos};
+    const Box stepBox = boxAround(step, 2);
     for (qeListBase* r = rocks->next; r->type != LIST_HEAD; r = r->next) {
       Rock* rock = asRock(r);
+      if (outOfReach(stepBox, rock->pose, rockExtent())) continue;
       if (segmentHits(shot->prevPos, pos, rock->pose, rockMesh)) {
         rock->split(shot->byPlayer);
         shot->dead = true;

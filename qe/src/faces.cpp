@@ -88,9 +88,10 @@ bool insidePolygon(V3 p, const float* verts, int n, const int* idx, V3 normal) {
 // Callers' meshes are mostly constant tables. Each mesh gets a cache entry, keyed on its
 // pointers and holding a copy of what it was made from: its bounding sphere, for the collision
 // test's early out and for skipping copies outside the view, and the drawing room's data that
-// draws it in one call. Every use compares the tables with that copy first, so a table its
-// caller has changed is drawn and tested as it is now: the entry is made again from it, and a
-// mesh that keeps changing goes the plain way from then on. Nothing cached can go stale.
+// draws it in one call. Every use that relies on the copy compares the tables with it first,
+// so a table its caller has changed is drawn and tested as it is now: the entry is made again
+// from it, and a mesh that keeps changing goes the plain way from then on. Nothing cached can
+// go stale.
 
 bool fastPaths = true;
 
@@ -174,12 +175,8 @@ void makeEntry(MeshEntry& m) {
   m.offCentre = m.center.x != 0.0 || m.center.y != 0.0 || m.center.z != 0.0;
 }
 
-// The entry of these tables as they are now, checked against its copy (and made again from
-// them if they changed); null for a mesh drawn the plain way.
-MeshEntry* checked(MeshEntry& m) {
-  lastMesh = &m;
-  if (m.plain) return nullptr;
-  if (unchanged(m)) return &m;
+// Makes the entry again from its tables, found changed; null once they have changed too often.
+MeshEntry* remade(MeshEntry& m) {
   gfx::meshForget(&m.data);
   if (++m.changes > kMaxChanges) {
     m.plain = true;
@@ -189,11 +186,15 @@ MeshEntry* checked(MeshEntry& m) {
   return &m;
 }
 
-// The cache entry of a mesh, made on first use.
+// The cache entry of these tables, made on first use, but not yet checked against them; null
+// for a mesh drawn the plain way.
 MeshEntry* findOrAddMesh(const float* verts, const int* faces, int faceCount) {
   for (int i = 0; i < meshCount; ++i) {
     MeshEntry& m = meshes[i];
-    if (m.verts == verts && m.faces == faces && m.faceCount == faceCount) return checked(m);
+    if (m.verts == verts && m.faces == faces && m.faceCount == faceCount) {
+      lastMesh = &m;
+      return m.plain ? nullptr : &m;
+    }
   }
   if (meshCount >= kMaxMeshes) return nullptr;
   MeshEntry& m = meshes[meshCount++];
@@ -210,10 +211,18 @@ MeshEntry* findOrAddMesh(const float* verts, const int* faces, int faceCount) {
 
 // Calls come in runs on one mesh (a caller tests one mesh against many segments in a row), so
 // the last mesh is looked at first.
-inline MeshEntry* constantMesh(const float* verts, const int* faces, int faceCount) {
+inline MeshEntry* knownMesh(const float* verts, const int* faces, int faceCount) {
   MeshEntry* m = lastMesh;
-  if (m && m->verts == verts && m->faces == faces && m->faceCount == faceCount) return checked(*m);
+  if (m && m->verts == verts && m->faces == faces && m->faceCount == faceCount)
+    return m->plain ? nullptr : m;
   return findOrAddMesh(verts, faces, faceCount);
+}
+
+// The entry of these tables as they are now: checked against its copy, and made again from
+// them if they changed. Null for a mesh drawn the plain way.
+MeshEntry* constantMesh(const float* verts, const int* faces, int faceCount) {
+  MeshEntry* m = knownMesh(verts, faces, faceCount);
+  return !m || unchanged(*m) ? m : remade(*m);
 }
 
 // The quick test first: true when the box around the segment misses the box around the mesh
@@ -275,6 +284,10 @@ bool segmentMissesSphere(const MeshEntry& m, const float* s, const float* e, con
   }
   return (vx * vx + vy * vy + vz * vz) * dd - vd * vd > limit2 * dd;
   // Anything not finite compares false on every branch: the plain test decides then.
+}
+
+bool missesBound(const MeshEntry& m, const float* s, const float* e, const float* pose) {
+  return segmentMissesBox(m, s, e, pose) || segmentMissesSphere(m, s, e, pose);
 }
 
 // True when the mesh's bounding sphere lies wholly outside one of the planes of the clip volume,
@@ -415,9 +428,15 @@ int qeColSegPoly(float* hitPoint, float* hitNormal, float* hitFraction, const fl
                  int faceCount) {
   if (!start || !end || !pose || !verts || !faces || faceCount <= 0) return -1;
   if (fastPaths) {
-    const MeshEntry* m = constantMesh(verts, faces, faceCount);
-    if (m && (segmentMissesBox(*m, start, end, pose) || segmentMissesSphere(*m, start, end, pose)))
-      return -1;
+    // A miss the cached bound claims holds once the tables are found as it was made from them.
+    // Anything else goes the plain way, which reads the tables as they are: a pair that comes
+    // near costs no check.
+    MeshEntry* m = knownMesh(verts, faces, faceCount);
+    if (m && missesBound(*m, start, end, pose)) {
+      if (unchanged(*m)) return -1;
+      m = remade(*m);
+      if (m && missesBound(*m, start, end, pose)) return -1;
+    }
   }
   return segPolyPlain(hitPoint, hitNormal, hitFraction, start, end, pose, verts, faces, faceCount);
 }
