@@ -42,12 +42,10 @@ constexpr int kPausedWaitMs = 100;
 
 const char* systemEnv(const char* name) { return qei::platformEnv(name); }
 
-// Step 1: the picture drawn by the previous frame goes to the screen.
+// Step 1: the picture drawn by the previous frame goes to the screen, unless it is the one
+// there already (the room then drew nothing).
 void presentPrevious() {
-  if (loop.picturePending) {
-    gfx::flush();
-    SDL_GL_SwapWindow(qei::window());
-  }
+  if (loop.picturePending && gfx::frameEnd()) SDL_GL_SwapWindow(qei::window());
   loop.picturePending = false;
 }
 
@@ -102,6 +100,11 @@ bool takeEvents() {
           loop.escapeHeldAtFocus = SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_ESCAPE] != 0;
         }
         windowStateEvent(e.window.event);
+        // What the window shows may be gone or the wrong size: the next picture is drawn.
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+          gfx::windowChanged();
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: keyEvent(e.key, quit); break;
