@@ -72,7 +72,8 @@ struct {
   bool keeping = false;    // cur so far equals last's start: kept, not made
   bool mustDraw = false;   // something this frame reached GL, or the window wants a picture
   bool full = false;       // cur outgrew kMaxCommands: not recorded any further
-  bool lastValid = false;  // last is a frame that reached the screen
+  bool changed = false;    // a texture, a mesh or the context changed after cur began
+  bool lastValid = false;  // last is a frame that reached the screen, the next one's reference
   FrameCounts counts;
 } rec;
 
@@ -92,11 +93,18 @@ void drawKept() {
   replay(rec.cur, rec.cur.cmds.size());
 }
 
-// A call that must reach GL now (a read-back, a texture made or deleted, a mesh's data made or
-// forgotten, the context): the frame is drawn.
+// A call that must reach GL now (a read-back, and each resourceChange): the frame is drawn.
 void reachGl() {
   drawKept();
   rec.mustDraw = true;
+}
+
+// A texture made or deleted, a mesh's data made or forgotten, the context: the same calls may
+// draw otherwise from now on. This frame is drawn, and if it had begun, what it drew before the
+// change is no reference for the next.
+void resourceChange() {
+  reachGl();
+  if (rec.open) rec.changed = true;
 }
 
 // The first call since the last present: the frame's starting state, and whether it may be the
@@ -296,8 +304,8 @@ bool frameEnd() {
   }
   ++(same ? rec.counts.skipped : rec.counts.drawn);
   std::swap(rec.cur, rec.last);  // the vectors keep their capacity for the next frame
-  rec.lastValid = !rec.full;
-  rec.open = rec.keeping = rec.mustDraw = rec.full = false;
+  rec.lastValid = !rec.full && !rec.changed;
+  rec.open = rec.keeping = rec.mustDraw = rec.full = rec.changed = false;
   return !same;
 }
 
@@ -308,19 +316,19 @@ FrameCounts frameCounts() { return rec.counts; }
 // ----- The context ---------------------------------------------------------------------------
 
 bool contextStart() {
-  reachGl();
+  resourceChange();
   rec.lastValid = false;
   return gl::contextStart();
 }
 
 void contextEnd() {
-  reachGl();
+  resourceChange();
   rec.lastValid = false;
   gl::contextEnd();
 }
 
 bool contextRestored() {
-  reachGl();
+  resourceChange();
   rec.lastValid = false;
   return gl::contextRestored();
 }
@@ -478,12 +486,12 @@ void color4f(float r, float g, float b, float a) {
 // A texture made or deleted changes what the same calls draw: that frame is drawn.
 
 unsigned textureCreate(const void* rgba, int w, int h, int rowPixels) {
-  reachGl();
+  resourceChange();
   return gl::textureCreate(rgba, w, h, rowPixels);
 }
 
 void textureDelete(unsigned tex) {
-  reachGl();
+  resourceChange();
   gl::textureDelete(tex);
 }
 
@@ -519,7 +527,7 @@ void drawPolygons(const float* verts, const int* faces, int faceCount) {
 // made data is the same draw whenever the handle and the data are the same.
 void meshDraw(MeshData** data, const float* verts, const int* faces, int faceCount) {
   if (!data || !*data) {
-    reachGl();
+    resourceChange();
     if (record(cmdOf(Op::MeshDraw))) gl::meshDraw(data, verts, faces, faceCount);
     return;
   }
@@ -533,7 +541,7 @@ void meshDraw(MeshData** data, const float* verts, const int* faces, int faceCou
 }
 
 void meshForget(MeshData** data) {
-  reachGl();
+  resourceChange();
   gl::meshForget(data);
 }
 
