@@ -29,6 +29,7 @@ struct {
   int nextHandle = 1;
   long frame = 0;            // frames whose frame functions have run
   bool picturePending = false;  // a drawn frame waits to be presented
+  bool presentSkipped = false;  // this frame's present found its picture on screen already
   bool dragging = false;
   bool escapeHeldAtFocus = false;  // held when the window got the keyboard: not a press
   bool settingFailed = false;   // a setting could not be honoured: the run must not pass
@@ -45,7 +46,13 @@ const char* systemEnv(const char* name) { return qei::platformEnv(name); }
 // Step 1: the picture drawn by the previous frame goes to the screen, unless it is the one
 // there already (the room then drew nothing).
 void presentPrevious() {
-  if (loop.picturePending && gfx::frameEnd()) SDL_GL_SwapWindow(qei::window());
+  loop.presentSkipped = false;
+  if (loop.picturePending) {
+    if (gfx::frameEnd())
+      SDL_GL_SwapWindow(qei::window());
+    else
+      loop.presentSkipped = true;
+  }
   loop.picturePending = false;
 }
 
@@ -378,7 +385,7 @@ int browserFrame() {
 
 int qeForever() {
   if (qei::platformForever(browserFrame)) return 0;
-  while (qeFrameRun() == 0) qei::timeWaitFrame();
+  while (qeFrameRun() == 0) qei::timeWaitFrame(!loop.presentSkipped);
   return 0;
 }
 
