@@ -8,6 +8,7 @@
 #include "frame_session.h"
 #include "gfx/gfx.h"
 #include "internal.h"
+#include "kit/room.h"
 
 namespace {
 
@@ -15,13 +16,7 @@ using StillFramesOnGl1 = FrameSession;
 
 // A white quad in the bottom-left corner, at x pixels from the left.
 void quad(float x) {
-  int vp[4];
-  gfx::viewportGet(vp);
-  gfx::matrixMode(gfx::Matrix::Projection);
-  gfx::loadIdentity();
-  gfx::ortho(0.0, vp[2], 0.0, vp[3], -1.0, 1.0);
-  gfx::matrixMode(gfx::Matrix::ModelView);
-  gfx::loadIdentity();
+  kit::pixelCamera();
   gfx::disable(gfx::Cap::DepthTest);
   gfx::color3f(1.0f, 1.0f, 1.0f);
   gfx::begin(gfx::Prim::Quads);

@@ -29,13 +29,7 @@ struct Scene {
 };
 
 void drawScene(const Scene& s) {
-  int vp[4];
-  gfx::viewportGet(vp);
-  gfx::matrixMode(gfx::Matrix::Projection);
-  gfx::loadIdentity();
-  gfx::ortho(0.0, vp[2], 0.0, vp[3], -1.0, 1.0);
-  gfx::matrixMode(gfx::Matrix::ModelView);
-  gfx::loadIdentity();
+  kit::pixelCamera();
   kit::translate(s.shift, 0.0f, 0.0f);
   gfx::disable(gfx::Cap::DepthTest);
   gfx::disable(gfx::Cap::CullFace);

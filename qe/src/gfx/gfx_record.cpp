@@ -244,30 +244,24 @@ void replay(const Stream& s, size_t count) {
   }
 }
 
-Cmd cmdInt(Op op, int v0, int v1 = 0, int v2 = 0, int v3 = 0) {
+// A command of arguments of one type, in the argument union's first places.
+template <typename T, typename... More>
+Cmd cmdOf(Op op, T first, More... more) {
   Cmd c = cmdOf(op);
-  c.a.i[0] = v0;
-  c.a.i[1] = v1;
-  c.a.i[2] = v2;
-  c.a.i[3] = v3;
+  const T v[] = {first, static_cast<T>(more)...};
+  static_assert(sizeof v <= sizeof c.a, "the arguments fit the command");
+  std::memcpy(&c.a, v, sizeof v);
   return c;
 }
 
-Cmd cmdFloat(Op op, float v0, float v1, float v2 = 0.0f, float v3 = 0.0f) {
-  Cmd c = cmdOf(op);
-  c.a.f[0] = v0;
-  c.a.f[1] = v1;
-  c.a.f[2] = v2;
-  c.a.f[3] = v3;
-  return c;
+// A call of no arguments, or of one of the room's words.
+void made(Op op, void (*fn)()) {
+  if (record(cmdOf(op))) fn();
 }
 
-Cmd cmdDouble(Op op, double v0, double v1, double v2) {
-  Cmd c = cmdOf(op);
-  c.a.d[0] = v0;
-  c.a.d[1] = v1;
-  c.a.d[2] = v2;
-  return c;
+template <typename Word>
+void made(Op op, void (*fn)(Word), Word w) {
+  if (record(cmdOf(op, static_cast<int>(w)))) fn(w);
 }
 
 void wireSphereCall(double radius, int slices, int stacks, bool own) {
@@ -338,7 +332,7 @@ bool glutReady() { return gl::glutReady(); }
 // ----- The frame -----------------------------------------------------------------------------
 
 void beginFrame(int x, int y, int w, int h) {
-  if (record(cmdInt(Op::BeginFrame, x, y, w, h))) gl::beginFrame(x, y, w, h);
+  if (record(cmdOf(Op::BeginFrame, x, y, w, h))) gl::beginFrame(x, y, w, h);
 }
 
 void viewportGet(int vp[4]) {
@@ -359,23 +353,15 @@ bool readPixelsRgb(int x, int y, int w, int h, unsigned char* rgb) {
 
 // ----- Matrices ------------------------------------------------------------------------------
 
-void matrixMode(Matrix m) {
-  if (record(cmdInt(Op::MatrixMode, static_cast<int>(m)))) gl::matrixMode(m);
-}
+void matrixMode(Matrix m) { made(Op::MatrixMode, gl::matrixMode, m); }
 
 Matrix matrixModeGet() { return asked(cmdOf(Op::MatrixModeGet), gl::matrixModeGet); }
 
-void loadIdentity() {
-  if (record(cmdOf(Op::LoadIdentity))) gl::loadIdentity();
-}
+void loadIdentity() { made(Op::LoadIdentity, gl::loadIdentity); }
 
-void pushMatrix() {
-  if (record(cmdOf(Op::PushMatrix))) gl::pushMatrix();
-}
+void pushMatrix() { made(Op::PushMatrix, gl::pushMatrix); }
 
-void popMatrix() {
-  if (record(cmdOf(Op::PopMatrix))) gl::popMatrix();
-}
+void popMatrix() { made(Op::PopMatrix, gl::popMatrix); }
 
 void multMatrix(const float m[16]) {
   if (record(cmdOf(Op::MultMatrix), m, 16 * sizeof(float))) gl::multMatrix(m);
@@ -392,7 +378,7 @@ void frustum(double l, double r, double b, double t, double n, double f) {
 }
 
 void matrixGet(Matrix m, float out[16]) {
-  if (answeredFromRecord(cmdInt(Op::MatrixGet, static_cast<int>(m)), out, 16 * sizeof(float)))
+  if (answeredFromRecord(cmdOf(Op::MatrixGet, static_cast<int>(m)), out, 16 * sizeof(float)))
     return;
   gl::matrixGet(m, out);
   answered(out, 16 * sizeof(float));
@@ -400,86 +386,68 @@ void matrixGet(Matrix m, float out[16]) {
 
 // ----- State ---------------------------------------------------------------------------------
 
-void enable(Cap c) {
-  if (record(cmdInt(Op::Enable, static_cast<int>(c)))) gl::enable(c);
-}
+void enable(Cap c) { made(Op::Enable, gl::enable, c); }
 
-void disable(Cap c) {
-  if (record(cmdInt(Op::Disable, static_cast<int>(c)))) gl::disable(c);
-}
+void disable(Cap c) { made(Op::Disable, gl::disable, c); }
 
 bool isEnabled(Cap c) {
   bool on = false;
-  if (answeredFromRecord(cmdInt(Op::IsEnabled, static_cast<int>(c)), &on, sizeof on)) return on;
+  if (answeredFromRecord(cmdOf(Op::IsEnabled, static_cast<int>(c)), &on, sizeof on)) return on;
   on = gl::isEnabled(c);
   answered(&on, sizeof on);
   return on;
 }
 
 void polygonMode(Face face, Fill mode) {
-  if (record(cmdInt(Op::PolygonMode, static_cast<int>(face), static_cast<int>(mode))))
+  if (record(cmdOf(Op::PolygonMode, static_cast<int>(face), static_cast<int>(mode))))
     gl::polygonMode(face, mode);
 }
 
-void cullFace(Face face) {
-  if (record(cmdInt(Op::CullFace, static_cast<int>(face)))) gl::cullFace(face);
-}
+void cullFace(Face face) { made(Op::CullFace, gl::cullFace, face); }
 
-void depthFunc(Depth d) {
-  if (record(cmdInt(Op::DepthFunc, static_cast<int>(d)))) gl::depthFunc(d);
-}
+void depthFunc(Depth d) { made(Op::DepthFunc, gl::depthFunc, d); }
 
-void blendSourceAlpha() {
-  if (record(cmdOf(Op::BlendSourceAlpha))) gl::blendSourceAlpha();
-}
+void blendSourceAlpha() { made(Op::BlendSourceAlpha, gl::blendSourceAlpha); }
 
-void pushState() {
-  if (record(cmdOf(Op::PushState))) gl::pushState();
-}
+void pushState() { made(Op::PushState, gl::pushState); }
 
-void popState() {
-  if (record(cmdOf(Op::PopState))) gl::popState();
-}
+void popState() { made(Op::PopState, gl::popState); }
 
 bool depthClamped() { return asked(cmdOf(Op::DepthClamped), gl::depthClamped); }
 
 // ----- Vertices ------------------------------------------------------------------------------
 
-void begin(Prim p) {
-  if (record(cmdInt(Op::Begin, static_cast<int>(p)))) gl::begin(p);
-}
+void begin(Prim p) { made(Op::Begin, gl::begin, p); }
 
-void end() {
-  if (record(cmdOf(Op::End))) gl::end();
-}
+void end() { made(Op::End, gl::end); }
 
 void vertex2i(int x, int y) {
-  if (record(cmdInt(Op::Vertex2i, x, y))) gl::vertex2i(x, y);
+  if (record(cmdOf(Op::Vertex2i, x, y))) gl::vertex2i(x, y);
 }
 
 void vertex3f(float x, float y, float z) {
-  if (record(cmdFloat(Op::Vertex3f, x, y, z))) gl::vertex3f(x, y, z);
+  if (record(cmdOf(Op::Vertex3f, x, y, z))) gl::vertex3f(x, y, z);
 }
 
 // The backends make the same vertex of either call, and the same colour of the next two.
 void vertex3fv(const float* v) { vertex3f(v[0], v[1], v[2]); }
 
 void vertex3d(double x, double y, double z) {
-  if (record(cmdDouble(Op::Vertex3d, x, y, z))) gl::vertex3d(x, y, z);
+  if (record(cmdOf(Op::Vertex3d, x, y, z))) gl::vertex3d(x, y, z);
 }
 
 void normal3d(double x, double y, double z) {
-  if (record(cmdDouble(Op::Normal3d, x, y, z))) gl::normal3d(x, y, z);
+  if (record(cmdOf(Op::Normal3d, x, y, z))) gl::normal3d(x, y, z);
 }
 
 void texCoord2f(float s, float t) {
-  if (record(cmdFloat(Op::TexCoord2f, s, t))) gl::texCoord2f(s, t);
+  if (record(cmdOf(Op::TexCoord2f, s, t))) gl::texCoord2f(s, t);
 }
 
 void color3f(float r, float g, float b) { color4f(r, g, b, 1.0f); }
 
 void color4f(float r, float g, float b, float a) {
-  if (record(cmdFloat(Op::Color4f, r, g, b, a))) gl::color4f(r, g, b, a);
+  if (record(cmdOf(Op::Color4f, r, g, b, a))) gl::color4f(r, g, b, a);
 }
 
 // ----- Textures ------------------------------------------------------------------------------
@@ -496,7 +464,7 @@ void textureDelete(unsigned tex) {
 }
 
 void textureBind(unsigned tex) {
-  if (record(cmdInt(Op::TextureBind, static_cast<int>(tex)))) gl::textureBind(tex);
+  if (record(cmdOf(Op::TextureBind, static_cast<int>(tex)))) gl::textureBind(tex);
 }
 
 // ----- Meshes --------------------------------------------------------------------------------
@@ -505,7 +473,7 @@ void textureBind(unsigned tex) {
 // caller's tables may change before the next frame.
 void drawPolygons(const float* verts, const int* faces, int faceCount) {
   if (!verts || !faces || faceCount <= 0) {
-    if (record(cmdInt(Op::DrawPolygons, 0))) gl::drawPolygons(verts, faces, faceCount);
+    if (record(cmdOf(Op::DrawPolygons, 0))) gl::drawPolygons(verts, faces, faceCount);
     return;
   }
   int walked = 0, ints = 0, maxIndex = -1;
@@ -519,7 +487,7 @@ void drawPolygons(const float* verts, const int* faces, int faceCount) {
   copy.resize(sizeof(float) * floats + sizeof(int) * ints);
   std::memcpy(copy.data(), verts, sizeof(float) * floats);
   std::memcpy(copy.data() + sizeof(float) * floats, faces, sizeof(int) * ints);
-  Cmd c = cmdInt(Op::DrawPolygons, walked, static_cast<int>(floats));
+  Cmd c = cmdOf(Op::DrawPolygons, walked, static_cast<int>(floats));
   if (record(c, copy.data(), copy.size())) gl::drawPolygons(verts, faces, faceCount);
 }
 
