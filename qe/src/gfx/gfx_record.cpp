@@ -8,6 +8,7 @@
 // While the calls so far match the last frame's, they are only kept; at the first that differs,
 // or at a call that must reach GL now, the kept ones are made on the backend and the rest of the
 // frame goes straight through (still written down, as the next frame's reference).
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -29,12 +30,12 @@ enum class Op : std::uint32_t {
   ViewportGet, MatrixModeGet, MatrixGet, IsEnabled, DepthClamped, CompilingList,
 };
 
-// One call, compared whole by memcmp: made zero first, so that no padding differs.
+// One call, compared by memcmp but for extra: made zero first, so that no padding differs.
 struct Cmd {
   Op op;
   std::uint32_t at;     // where its copied data starts
   std::uint32_t bytes;  // how much data it copied
-  std::uint32_t extra;  // a query's answer's place; a mesh's face count
+  std::uint32_t extra;  // not compared: a query's answer's place (or kUnanswered), a mesh's face count
   union {
     int i[8];
     float f[8];
@@ -48,6 +49,12 @@ struct Cmd {
   } a;
 };
 static_assert(sizeof(Cmd) == 48, "a command is a fixed 48 bytes");
+constexpr std::uint32_t kUnanswered = 0xffffffffu;
+
+bool sameCall(const Cmd& x, const Cmd& y) {
+  return std::memcmp(&x, &y, offsetof(Cmd, extra)) == 0 &&
+         std::memcmp(&x.a, &y.a, sizeof x.a) == 0;
+}
 
 struct Stream {
   std::vector<Cmd> cmds;
@@ -70,6 +77,10 @@ struct {
   Stream cur, last;
   bool open = false;       // cur has begun: a call came since the last present
   bool keeping = false;    // cur so far equals last's start: kept, not made
+  // Queries' answers are kept for the next frame unless cur has differed from last: the next
+  // frame would differ from cur there too, unless its picture stands still from then on, and
+  // such a frame keeps its own answers (at the first it lacks), for the frame after it.
+  bool answering = false;
   bool mustDraw = false;   // something this frame reached GL, or the window wants a picture
   bool full = false;       // cur outgrew kMaxCommands: not recorded any further
   bool changed = false;    // a texture, a mesh or the context changed after cur began
@@ -117,6 +128,7 @@ void openFrame() {
   rec.cur.steady = gl::startState(rec.cur.start);
   rec.keeping = rec.lastValid && !rec.mustDraw && rec.cur.steady && rec.last.steady &&
                 rec.cur.start == rec.last.start;
+  rec.answering = true;
 }
 
 // Writes the call down. True when it is to be made on the backend now; false while the calls
@@ -139,12 +151,13 @@ bool record(Cmd c, const void* data = nullptr, size_t bytes = 0) {
   s.cmds.push_back(c);
   if (!rec.keeping) return true;
   const Stream& l = rec.last;
-  if (i < l.cmds.size() && std::memcmp(&l.cmds[i], &c, sizeof c) == 0 &&
+  if (i < l.cmds.size() && sameCall(l.cmds[i], c) &&
       (bytes == 0 || std::memcmp(&l.data[c.at], p, bytes) == 0))
     return false;
   // The new call is the caller's to make: the kept ones before it go first.
   s.cmds.pop_back();
   drawKept();
+  rec.answering = false;
   s.cmds.push_back(c);
   return true;
 }
@@ -154,17 +167,26 @@ bool record(Cmd c, const void* data = nullptr, size_t bytes = 0) {
 bool answeredFromRecord(Cmd c, void* answer, size_t bytes) {
   openFrame();
   if (rec.full) return false;
-  c.extra = static_cast<std::uint32_t>(rec.cur.answers.size());
+  c.extra = kUnanswered;
   if (record(c)) return false;
-  const unsigned char* p = &rec.last.answers[c.extra];
+  std::uint32_t at = rec.last.cmds[rec.cur.cmds.size() - 1].extra;
+  if (at == kUnanswered) {
+    // The last frame did not keep it: from here on this frame is drawn, and keeps its answers.
+    drawKept();
+    rec.answering = true;
+    return false;
+  }
+  const unsigned char* p = &rec.last.answers[at];
   std::memcpy(answer, p, bytes);
+  rec.cur.cmds.back().extra = static_cast<std::uint32_t>(rec.cur.answers.size());
   rec.cur.answers.insert(rec.cur.answers.end(), p, p + bytes);
   return true;
 }
 
 void answered(const void* answer, size_t bytes) {
-  if (rec.full) return;
+  if (rec.full || !rec.answering) return;
   const unsigned char* p = static_cast<const unsigned char*>(answer);
+  rec.cur.cmds.back().extra = static_cast<std::uint32_t>(rec.cur.answers.size());
   rec.cur.answers.insert(rec.cur.answers.end(), p, p + bytes);
 }
 
