@@ -88,21 +88,16 @@ struct {
   FrameCounts counts;
 } rec;
 
-Cmd cmdOf(Op op) {
-  Cmd c;
-  std::memset(&c, 0, sizeof c);
-  c.op = op;
-  return c;
-}
-
 void replay(const Stream& s, size_t count);
 
-// The kept calls are made, and the rest of the frame goes straight through.
-void drawKept() {
+// The kept calls (the first count of cur's) are made, and the rest of the frame goes straight
+// through.
+void drawKept(size_t count) {
   if (!rec.keeping) return;
   rec.keeping = false;
-  replay(rec.cur, rec.cur.cmds.size());
+  replay(rec.cur, count);
 }
+void drawKept() { drawKept(rec.cur.cmds.size()); }
 
 // A call that must reach GL now (a read-back, and each resourceChange): the frame is drawn.
 void reachGl() {
@@ -131,44 +126,78 @@ void openFrame() {
   rec.answering = true;
 }
 
-// Writes the call down. True when it is to be made on the backend now; false while the calls
-// match the last frame's, when it is kept.
-bool record(Cmd c, const void* data = nullptr, size_t bytes = 0) {
+// Appends a command of op, zeroed, with a copy of the data it points at; null when the frame is
+// past recording. Its arguments are written in place (no copy of a command on the way, which
+// the processor would read back before its parts are stored), then decide() says what becomes
+// of it.
+Cmd* append(Op op, const void* data = nullptr, size_t bytes = 0) {
   openFrame();
-  if (rec.full) return true;
+  if (rec.full) return nullptr;
   Stream& s = rec.cur;
   if (s.cmds.size() >= kMaxCommands) {
     drawKept();
     rec.full = true;
     rec.mustDraw = true;
-    return true;
+    return nullptr;
   }
+  Cmd& c = s.cmds.emplace_back();
+  c.op = op;
   c.at = static_cast<std::uint32_t>(s.data.size());
   c.bytes = static_cast<std::uint32_t>(bytes);
   const unsigned char* p = static_cast<const unsigned char*>(data);
   if (bytes) s.data.insert(s.data.end(), p, p + bytes);
-  size_t i = s.cmds.size();
-  s.cmds.push_back(c);
+  return &c;
+}
+
+// True when the command appended last is to be made on the backend now; false while the calls
+// match the last frame's, when it is kept.
+bool decide() {
   if (!rec.keeping) return true;
+  const Stream& s = rec.cur;
   const Stream& l = rec.last;
+  size_t i = s.cmds.size() - 1;
+  const Cmd& c = s.cmds[i];
   if (i < l.cmds.size() && sameCall(l.cmds[i], c) &&
-      (bytes == 0 || std::memcmp(&l.data[c.at], p, bytes) == 0))
+      (c.bytes == 0 || std::memcmp(&l.data[c.at], &s.data[c.at], c.bytes) == 0))
     return false;
   // The new call is the caller's to make: the kept ones before it go first.
-  s.cmds.pop_back();
-  drawKept();
+  drawKept(i);
   rec.answering = false;
-  s.cmds.push_back(c);
   return true;
+}
+
+void setArgs(Cmd&) {}
+
+// Arguments of one type, in the argument union's first places.
+template <typename T, typename... More>
+void setArgs(Cmd& c, T first, More... more) {
+  const T v[] = {first, static_cast<T>(more)...};
+  static_assert(sizeof v <= sizeof c.a, "the arguments fit the command");
+  std::memcpy(&c.a, v, sizeof v);
+}
+
+// Writes the call down: true when it is to be made on the backend now (see decide).
+template <typename... T>
+bool recordWith(Op op, const void* data, size_t bytes, T... args) {
+  Cmd* c = append(op, data, bytes);
+  if (!c) return true;
+  setArgs(*c, args...);
+  return decide();
+}
+
+template <typename... T>
+bool record(Op op, T... args) {
+  return recordWith(op, nullptr, 0, args...);
 }
 
 // A query: answered from the last frame's record while the calls match it (true then), else
 // left to the backend, whose answer the caller hands to answered().
-bool answeredFromRecord(Cmd c, void* answer, size_t bytes) {
-  openFrame();
-  if (rec.full) return false;
-  c.extra = kUnanswered;
-  if (record(c)) return false;
+bool answeredFromRecord(Op op, int arg, void* answer, size_t bytes) {
+  Cmd* c = append(op);
+  if (!c) return false;
+  c->a.i[0] = arg;
+  c->extra = kUnanswered;
+  if (decide()) return false;
   std::uint32_t at = rec.last.cmds[rec.cur.cmds.size() - 1].extra;
   if (at == kUnanswered) {
     // The last frame did not keep it: from here on this frame is drawn, and keeps its answers.
@@ -191,9 +220,9 @@ void answered(const void* answer, size_t bytes) {
 }
 
 template <typename T>
-T asked(Cmd c, T (*ask)()) {
+T asked(Op op, T (*ask)()) {
   T v{};
-  if (answeredFromRecord(c, &v, sizeof v)) return v;
+  if (answeredFromRecord(op, 0, &v, sizeof v)) return v;
   v = ask();
   answered(&v, sizeof v);
   return v;
@@ -266,35 +295,27 @@ void replay(const Stream& s, size_t count) {
   }
 }
 
-// A command of arguments of one type, in the argument union's first places.
-template <typename T, typename... More>
-Cmd cmdOf(Op op, T first, More... more) {
-  Cmd c = cmdOf(op);
-  const T v[] = {first, static_cast<T>(more)...};
-  static_assert(sizeof v <= sizeof c.a, "the arguments fit the command");
-  std::memcpy(&c.a, v, sizeof v);
-  return c;
-}
-
 // A call of no arguments, or of one of the room's words.
 void made(Op op, void (*fn)()) {
-  if (record(cmdOf(op))) fn();
+  if (record(op)) fn();
 }
 
 template <typename Word>
 void made(Op op, void (*fn)(Word), Word w) {
-  if (record(cmdOf(op, static_cast<int>(w)))) fn(w);
+  if (record(op, static_cast<int>(w))) fn(w);
 }
 
 void wireSphereCall(double radius, int slices, int stacks, bool own) {
-  Cmd c = cmdOf(Op::WireSphere);
-  c.a.d[0] = radius;
-  c.a.i[2] = slices;
-  c.a.i[3] = stacks;
   // freeglut's sphere once it has started, the engine's own before: not the same picture.
-  c.a.i[4] = own ? 0 : gl::glutReady();
-  c.a.i[6] = own;
-  if (!record(c)) return;
+  bool glut = !own && gl::glutReady();
+  if (Cmd* c = append(Op::WireSphere)) {
+    c->a.d[0] = radius;
+    c->a.i[2] = slices;
+    c->a.i[3] = stacks;
+    c->a.i[4] = glut;
+    c->a.i[6] = own;
+    if (!decide()) return;
+  }
   if (own)
     gl::wireSphereOwn(radius, slices, stacks);
   else
@@ -354,11 +375,11 @@ bool glutReady() { return gl::glutReady(); }
 // ----- The frame -----------------------------------------------------------------------------
 
 void beginFrame(int x, int y, int w, int h) {
-  if (record(cmdOf(Op::BeginFrame, x, y, w, h))) gl::beginFrame(x, y, w, h);
+  if (record(Op::BeginFrame, x, y, w, h)) gl::beginFrame(x, y, w, h);
 }
 
 void viewportGet(int vp[4]) {
-  if (answeredFromRecord(cmdOf(Op::ViewportGet), vp, 4 * sizeof(int))) return;
+  if (answeredFromRecord(Op::ViewportGet, 0, vp, 4 * sizeof(int))) return;
   gl::viewportGet(vp);
   answered(vp, 4 * sizeof(int));
 }
@@ -377,7 +398,7 @@ bool readPixelsRgb(int x, int y, int w, int h, unsigned char* rgb) {
 
 void matrixMode(Matrix m) { made(Op::MatrixMode, gl::matrixMode, m); }
 
-Matrix matrixModeGet() { return asked(cmdOf(Op::MatrixModeGet), gl::matrixModeGet); }
+Matrix matrixModeGet() { return asked(Op::MatrixModeGet, gl::matrixModeGet); }
 
 void loadIdentity() { made(Op::LoadIdentity, gl::loadIdentity); }
 
@@ -386,22 +407,21 @@ void pushMatrix() { made(Op::PushMatrix, gl::pushMatrix); }
 void popMatrix() { made(Op::PopMatrix, gl::popMatrix); }
 
 void multMatrix(const float m[16]) {
-  if (record(cmdOf(Op::MultMatrix), m, 16 * sizeof(float))) gl::multMatrix(m);
+  if (recordWith(Op::MultMatrix, m, 16 * sizeof(float))) gl::multMatrix(m);
 }
 
 void ortho(double l, double r, double b, double t, double n, double f) {
   const double v[6] = {l, r, b, t, n, f};
-  if (record(cmdOf(Op::Ortho), v, sizeof v)) gl::ortho(l, r, b, t, n, f);
+  if (recordWith(Op::Ortho, v, sizeof v)) gl::ortho(l, r, b, t, n, f);
 }
 
 void frustum(double l, double r, double b, double t, double n, double f) {
   const double v[6] = {l, r, b, t, n, f};
-  if (record(cmdOf(Op::Frustum), v, sizeof v)) gl::frustum(l, r, b, t, n, f);
+  if (recordWith(Op::Frustum, v, sizeof v)) gl::frustum(l, r, b, t, n, f);
 }
 
 void matrixGet(Matrix m, float out[16]) {
-  if (answeredFromRecord(cmdOf(Op::MatrixGet, static_cast<int>(m)), out, 16 * sizeof(float)))
-    return;
+  if (answeredFromRecord(Op::MatrixGet, static_cast<int>(m), out, 16 * sizeof(float))) return;
   gl::matrixGet(m, out);
   answered(out, 16 * sizeof(float));
 }
@@ -414,14 +434,14 @@ void disable(Cap c) { made(Op::Disable, gl::disable, c); }
 
 bool isEnabled(Cap c) {
   bool on = false;
-  if (answeredFromRecord(cmdOf(Op::IsEnabled, static_cast<int>(c)), &on, sizeof on)) return on;
+  if (answeredFromRecord(Op::IsEnabled, static_cast<int>(c), &on, sizeof on)) return on;
   on = gl::isEnabled(c);
   answered(&on, sizeof on);
   return on;
 }
 
 void polygonMode(Face face, Fill mode) {
-  if (record(cmdOf(Op::PolygonMode, static_cast<int>(face), static_cast<int>(mode))))
+  if (record(Op::PolygonMode, static_cast<int>(face), static_cast<int>(mode)))
     gl::polygonMode(face, mode);
 }
 
@@ -435,7 +455,7 @@ void pushState() { made(Op::PushState, gl::pushState); }
 
 void popState() { made(Op::PopState, gl::popState); }
 
-bool depthClamped() { return asked(cmdOf(Op::DepthClamped), gl::depthClamped); }
+bool depthClamped() { return asked(Op::DepthClamped, gl::depthClamped); }
 
 // ----- Vertices ------------------------------------------------------------------------------
 
@@ -444,32 +464,32 @@ void begin(Prim p) { made(Op::Begin, gl::begin, p); }
 void end() { made(Op::End, gl::end); }
 
 void vertex2i(int x, int y) {
-  if (record(cmdOf(Op::Vertex2i, x, y))) gl::vertex2i(x, y);
+  if (record(Op::Vertex2i, x, y)) gl::vertex2i(x, y);
 }
 
 void vertex3f(float x, float y, float z) {
-  if (record(cmdOf(Op::Vertex3f, x, y, z))) gl::vertex3f(x, y, z);
+  if (record(Op::Vertex3f, x, y, z)) gl::vertex3f(x, y, z);
 }
 
 // The backends make the same vertex of either call, and the same colour of the next two.
 void vertex3fv(const float* v) { vertex3f(v[0], v[1], v[2]); }
 
 void vertex3d(double x, double y, double z) {
-  if (record(cmdOf(Op::Vertex3d, x, y, z))) gl::vertex3d(x, y, z);
+  if (record(Op::Vertex3d, x, y, z)) gl::vertex3d(x, y, z);
 }
 
 void normal3d(double x, double y, double z) {
-  if (record(cmdOf(Op::Normal3d, x, y, z))) gl::normal3d(x, y, z);
+  if (record(Op::Normal3d, x, y, z)) gl::normal3d(x, y, z);
 }
 
 void texCoord2f(float s, float t) {
-  if (record(cmdOf(Op::TexCoord2f, s, t))) gl::texCoord2f(s, t);
+  if (record(Op::TexCoord2f, s, t)) gl::texCoord2f(s, t);
 }
 
 void color3f(float r, float g, float b) { color4f(r, g, b, 1.0f); }
 
 void color4f(float r, float g, float b, float a) {
-  if (record(cmdOf(Op::Color4f, r, g, b, a))) gl::color4f(r, g, b, a);
+  if (record(Op::Color4f, r, g, b, a)) gl::color4f(r, g, b, a);
 }
 
 // ----- Textures ------------------------------------------------------------------------------
@@ -486,7 +506,7 @@ void textureDelete(unsigned tex) {
 }
 
 void textureBind(unsigned tex) {
-  if (record(cmdOf(Op::TextureBind, static_cast<int>(tex)))) gl::textureBind(tex);
+  if (record(Op::TextureBind, static_cast<int>(tex))) gl::textureBind(tex);
 }
 
 // ----- Meshes --------------------------------------------------------------------------------
@@ -495,7 +515,7 @@ void textureBind(unsigned tex) {
 // caller's tables may change before the next frame.
 void drawPolygons(const float* verts, const int* faces, int faceCount) {
   if (!verts || !faces || faceCount <= 0) {
-    if (record(cmdOf(Op::DrawPolygons, 0))) gl::drawPolygons(verts, faces, faceCount);
+    if (record(Op::DrawPolygons, 0)) gl::drawPolygons(verts, faces, faceCount);
     return;
   }
   int walked = 0, ints = 0, maxIndex = -1;
@@ -509,8 +529,8 @@ void drawPolygons(const float* verts, const int* faces, int faceCount) {
   copy.resize(sizeof(float) * floats + sizeof(int) * ints);
   std::memcpy(copy.data(), verts, sizeof(float) * floats);
   std::memcpy(copy.data() + sizeof(float) * floats, faces, sizeof(int) * ints);
-  Cmd c = cmdOf(Op::DrawPolygons, walked, static_cast<int>(floats));
-  if (record(c, copy.data(), copy.size())) gl::drawPolygons(verts, faces, faceCount);
+  if (recordWith(Op::DrawPolygons, copy.data(), copy.size(), walked, static_cast<int>(floats)))
+    gl::drawPolygons(verts, faces, faceCount);
 }
 
 // A mesh's data is made on its first draw, and then fixed until it is forgotten: a draw of
@@ -518,16 +538,18 @@ void drawPolygons(const float* verts, const int* faces, int faceCount) {
 void meshDraw(MeshData** data, const float* verts, const int* faces, int faceCount) {
   if (!data || !*data) {
     resourceChange();
-    if (record(cmdOf(Op::MeshDraw))) gl::meshDraw(data, verts, faces, faceCount);
+    if (record(Op::MeshDraw)) gl::meshDraw(data, verts, faces, faceCount);
     return;
   }
-  Cmd c = cmdOf(Op::MeshDraw);
-  c.a.mesh.handle = data;
-  c.a.mesh.data = *data;
-  c.a.mesh.verts = verts;
-  c.a.mesh.faces = faces;
-  c.extra = static_cast<std::uint32_t>(faceCount);
-  if (record(c)) gl::meshDraw(data, verts, faces, faceCount);
+  if (Cmd* c = append(Op::MeshDraw)) {
+    c->a.mesh.handle = data;
+    c->a.mesh.data = *data;
+    c->a.mesh.verts = verts;
+    c->a.mesh.faces = faces;
+    c->extra = static_cast<std::uint32_t>(faceCount);
+    if (!decide()) return;
+  }
+  gl::meshDraw(data, verts, faces, faceCount);
 }
 
 void meshForget(MeshData** data) {
@@ -535,7 +557,7 @@ void meshForget(MeshData** data) {
   gl::meshForget(data);
 }
 
-bool compilingList() { return asked(cmdOf(Op::CompilingList), gl::compilingList); }
+bool compilingList() { return asked(Op::CompilingList, gl::compilingList); }
 
 // ----- The wire sphere -----------------------------------------------------------------------
 
