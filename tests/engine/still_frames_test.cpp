@@ -201,10 +201,15 @@ TEST_F(StillFrames, QueriesAnswerAsTheRoomAndAStateCarriedIntoAFrameDrawsAgain) 
 // A name freed and made again draws other texels under the same calls: any texture made or
 // deleted draws the next frame.
 TEST_F(StillFrames, TextureMadeOrDeletedDrawsAgain) {
-  const unsigned char red[4 * 4] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
-  const unsigned char blue[4 * 4] = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+  // 2 x 2 texels of one colour.
+  auto texels = [](unsigned char r, unsigned char b) {
+    std::vector<unsigned char> px;
+    for (int i = 0; i < 4; ++i) px.insert(px.end(), {r, 0, b, 255});
+    return px;
+  };
+  const std::vector<unsigned char> red = texels(255, 0), blue = texels(0, 255);
   Scene s;
-  s.texture = gfx::textureCreate(red, 2, 2, 2);
+  s.texture = gfx::textureCreate(red.data(), 2, 2, 2);
   ASSERT_NE(s.texture, 0u);
   unsigned other = 0;
   for (int deleting = 0; deleting < 2; ++deleting) {
@@ -213,7 +218,7 @@ TEST_F(StillFrames, TextureMadeOrDeletedDrawsAgain) {
     if (deleting)
       gfx::textureDelete(other);
     else
-      other = gfx::textureCreate(blue, 2, 2, 2);
+      other = gfx::textureCreate(blue.data(), 2, 2, 2);
     // GL1's texture made is left bound: the frame after starts otherwise, and is drawn too.
     std::string f = fates({still(s), still(s), still(s)});
     EXPECT_TRUE(f.front() == 'D' && f.back() == 's') << f;
@@ -226,7 +231,7 @@ TEST_F(StillFrames, TextureMadeOrDeletedDrawsAgain) {
   });
   settle(s);
   gfx::textureDelete(s.texture);
-  unsigned again = gfx::textureCreate(blue, 2, 2, 2);
+  unsigned again = gfx::textureCreate(blue.data(), 2, 2, 2);
   if (again == s.texture) {
     fates({still(s), still(s)});
     runFrame([&] {

@@ -24,8 +24,8 @@ namespace {
 enum class Op : std::uint32_t {
   BeginFrame, MatrixMode, LoadIdentity, PushMatrix, PopMatrix, MultMatrix, Ortho, Frustum,
   Enable, Disable, PolygonMode, CullFace, DepthFunc, BlendSourceAlpha, PushState, PopState,
-  Begin, End, Vertex2i, Vertex3f, Vertex3d, Normal3d, TexCoord2f, Color4f, TextureBind, DrawPolygons,
-  MeshDraw, WireSphere,
+  Begin, End, Vertex2i, Vertex3f, Vertex3d, Normal3d, TexCoord2f, Color4f, TextureBind,
+  DrawPolygons, MeshDraw, WireSphere,
   // The queries: their answers are kept beside the stream, not compared.
   ViewportGet, MatrixModeGet, MatrixGet, IsEnabled, DepthClamped, CompilingList,
 };
@@ -35,7 +35,8 @@ struct Cmd {
   Op op;
   std::uint32_t at;     // where its copied data starts
   std::uint32_t bytes;  // how much data it copied
-  std::uint32_t extra;  // not compared: a query's answer's place (or kUnanswered), a mesh's face count
+  // Not compared: a query's answer's place (or kUnanswered), a mesh's face count.
+  std::uint32_t extra;
   union {
     int i[8];
     float f[8];
@@ -328,7 +329,7 @@ void wireSphereCall(double radius, int slices, int stacks, bool own) {
 
 bool frameEnd() {
   if (!rec.open) {
-    // Nothing was called since the last present: nothing new to show.
+    // No call since the last present: what GL holds is presented, as ever.
     ++rec.counts.drawn;
     gl::flush();
     return true;
