@@ -56,11 +56,11 @@ void floorFrame();
 // ---- game_bench_process.cpp: the program run as a player runs it ----
 std::string binaryDir();
 double startupSeconds(const std::string& program, std::string& error);
-// Frame intervals are taken when each swap returns (the picture is out), and also when each
-// was asked for (the engine's own cadence).
+// Frame intervals are taken from the loop's frames (the engine's own cadence); of those frames,
+// presented ones swapped a picture (the title's first, then none while it stays the same).
 struct Pacing {
-  double meanMs = 0, within1msShare = 0, worstMs = 0, askedWithin1msShare = 0, cpuShare = 0;
-  long frames = 0;
+  double meanMs = 0, within1msShare = 0, worstMs = 0, cpuShare = 0;
+  long frames = 0, presented = 0;
 };
 bool titlePacing(double seconds, Pacing& out, std::string& error);
 // The program's peak memory in kilobytes, run with the given settings; -1 when it fails.

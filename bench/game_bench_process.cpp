@@ -42,6 +42,15 @@ std::vector<Stamp> readStamps(const std::string& path) {
   return out;
 }
 
+// The probe's frame lines: when each of the loop's frames took its events.
+std::vector<double> readTimes(const std::string& path) {
+  std::vector<double> out;
+  std::ifstream f(path);
+  long long t = 0;
+  while (f >> t) out.push_back(static_cast<double>(t) * 1e-9);
+  return out;
+}
+
 struct Spread {
   double mean = 0, within = 0, worst = 0;
 };
@@ -68,7 +77,7 @@ kit::Launch launch(const std::string& program, const std::map<std::string, std::
   l.binary = program;
   l.workDir = binaryDir();
   l.timeoutSeconds = 600;  // a run to its end is waited for; none takes near as long
-  l.env = {{"LD_PRELOAD", ""}, {"SWAP_PROBE_LOG", ""}};
+  l.env = {{"LD_PRELOAD", ""}, {"SWAP_PROBE_LOG", ""}, {"FRAME_PROBE_LOG", ""}};
   for (const auto& [name, value] : env) l.env[name] = value;
   return l;
 }
@@ -104,10 +113,15 @@ double startupSeconds(const std::string& program, std::string& error) {
   return stamps.front().shown - t0;
 }
 
+// Timed from the loop's frames, not from its presented ones: a still title screen presents a
+// picture once and then nothing until it changes.
 bool titlePacing(double seconds, Pacing& out, std::string& error) {
-  std::string log = tempPath("pacing");
+  std::string log = tempPath("pacing"), frameLog = tempPath("frames");
   std::remove(log.c_str());
-  kit::Launch l = launch(binaryDir() + "/game", {{"LD_PRELOAD", probe()}, {"SWAP_PROBE_LOG", log}});
+  std::remove(frameLog.c_str());
+  kit::Launch l = launch(binaryDir() + "/game", {{"LD_PRELOAD", probe()},
+                                                 {"SWAP_PROBE_LOG", log},
+                                                 {"FRAME_PROBE_LOG", frameLog}});
   l.timeoutSeconds = 3;  // to end once asked to, before it is killed
   kit::Game game(l);
   if (game.pid() < 0) {
@@ -121,23 +135,23 @@ bool titlePacing(double seconds, Pacing& out, std::string& error) {
   double wallB = monoSeconds(), cpuB = cpuSeconds(game.pid());
   kill(game.pid(), SIGTERM);
   game.wait();
-  std::vector<double> asked, shown;
-  for (const Stamp& s : readStamps(log)) {
-    if (s.asked < wallA || s.shown > wallB) continue;
-    asked.push_back(s.asked);
-    shown.push_back(s.shown);
-  }
+  std::vector<double> frames;
+  for (double t : readTimes(frameLog))
+    if (t >= wallA && t <= wallB) frames.push_back(t);
+  long presented = 0;
+  for (const Stamp& s : readStamps(log)) presented += s.asked >= wallA && s.shown <= wallB;
   std::remove(log.c_str());
-  if (cpuA < 0 || cpuB < 0 || shown.size() < 10) {
+  std::remove(frameLog.c_str());
+  if (cpuA < 0 || cpuB < 0 || frames.size() < 10) {
     error = "the title screen did not run";
     return false;
   }
-  Spread a = spread(asked), s = spread(shown);
-  out.frames = static_cast<long>(shown.size());
-  out.meanMs = 1000.0 * s.mean;
-  out.within1msShare = s.within;
-  out.worstMs = 1000.0 * s.worst;
-  out.askedWithin1msShare = a.within;
+  Spread f = spread(frames);
+  out.frames = static_cast<long>(frames.size());
+  out.presented = presented;
+  out.meanMs = 1000.0 * f.mean;
+  out.within1msShare = f.within;
+  out.worstMs = 1000.0 * f.worst;
   out.cpuShare = (cpuB - cpuA) / (wallB - wallA);
   return true;
 }

@@ -133,7 +133,9 @@ void windowSetFullscreen(bool on);   // back in a window, the old size and place
 
 void timeStart();          // frame time 0, no previous frame, pacing configured
 void timeNextFrame();      // advances frame time and delta for the frame about to run
-void timeWaitFrame();      // waits to the next 60 Hz deadline (unless vsync or fixed step paces)
+// Waits to the next 60 Hz deadline (unless vsync or a fixed step paces). swapped: false when the
+// frame's present was skipped (its picture was on screen already), so no vsync waited for it.
+void timeWaitFrame(bool swapped = true);
 double timeNow();          // monotonic seconds
 void timeStepNext(double s);  // the next frame advances by exactly s seconds (a replayed step)
 double timeDeltaExact();   // this frame's step at full precision (what a recording keeps)

@@ -29,6 +29,7 @@ struct {
   int nextHandle = 1;
   long frame = 0;            // frames whose frame functions have run
   bool picturePending = false;  // a drawn frame waits to be presented
+  bool presentSkipped = false;  // this frame's present found its picture on screen already
   bool dragging = false;
   bool escapeHeldAtFocus = false;  // held when the window got the keyboard: not a press
   bool settingFailed = false;   // a setting could not be honoured: the run must not pass
@@ -42,11 +43,15 @@ constexpr int kPausedWaitMs = 100;
 
 const char* systemEnv(const char* name) { return qei::platformEnv(name); }
 
-// Step 1: the picture drawn by the previous frame goes to the screen.
+// Step 1: the picture drawn by the previous frame goes to the screen, unless it is the one
+// there already (the room then drew nothing).
 void presentPrevious() {
+  loop.presentSkipped = false;
   if (loop.picturePending) {
-    gfx::flush();
-    SDL_GL_SwapWindow(qei::window());
+    if (gfx::frameEnd())
+      SDL_GL_SwapWindow(qei::window());
+    else
+      loop.presentSkipped = true;
   }
   loop.picturePending = false;
 }
@@ -102,6 +107,11 @@ bool takeEvents() {
           loop.escapeHeldAtFocus = SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_ESCAPE] != 0;
         }
         windowStateEvent(e.window.event);
+        // What the window shows may be gone or the wrong size: the next picture is drawn.
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+          gfx::windowChanged();
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: keyEvent(e.key, quit); break;
@@ -375,7 +385,7 @@ int browserFrame() {
 
 int qeForever() {
   if (qei::platformForever(browserFrame)) return 0;
-  while (qeFrameRun() == 0) qei::timeWaitFrame();
+  while (qeFrameRun() == 0) qei::timeWaitFrame(!loop.presentSkipped);
   return 0;
 }
 

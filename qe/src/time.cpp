@@ -109,9 +109,13 @@ void timeNextFrame() {
   t.lastClock = now;
 }
 
-void timeWaitFrame() {
+void timeWaitFrame(bool swapped) {
   if (t.pace == Pace::None) return;
-  if (t.pace == Pace::Vsync) {
+  if (t.pace == Pace::Vsync && !swapped) {
+    // A frame that presented nothing had no swap to wait for it: the timer does, and the check
+    // of vsync starts over, as its frames were not all swaps.
+    t.vsyncFrames = 0;
+  } else if (t.pace == Pace::Vsync) {
     // Some drivers accept a swap interval and still do not wait, or stop waiting while the
     // window is minimised; each second is checked, and the timer takes over for good then.
     if (t.vsyncFrames == 0) t.vsyncStart = timeNow();

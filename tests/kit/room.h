@@ -29,6 +29,18 @@ inline Picture viewportPicture() {
   return p;
 }
 
+// Pixel coordinates of the current viewport, y up, from its bottom-left corner: the projection
+// and the modelview matrix set, the modelview one current.
+inline void pixelCamera() {
+  int vp[4];
+  gfx::viewportGet(vp);
+  gfx::matrixMode(gfx::Matrix::Projection);
+  gfx::loadIdentity();
+  gfx::ortho(0.0, vp[2], 0.0, vp[3], -1.0, 1.0);
+  gfx::matrixMode(gfx::Matrix::ModelView);
+  gfx::loadIdentity();
+}
+
 // The current matrix moved by (x, y, z), as glTranslatef moves it.
 inline void translate(float x, float y, float z) {
   const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gfx/gfx.h"
+#include "gfx/gfx_backend.h"
 #include "gfx/gfx_mesh_shape.h"
 #include "gfx/gl_api.h"
 
@@ -111,8 +112,6 @@ void startGlut() {
 Backend backend() { return Backend::GL1; }
 const char* backendName() { return "GL1"; }
 
-// ----- The context ---------------------------------------------------------------------------
-
 // OpenGL 2.1: the newest that keeps all of the fixed function, which the game draws with.
 void contextAttributes() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
@@ -123,6 +122,10 @@ void contextAttributes() {
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 }
 
+namespace gl {
+
+// ----- The context ---------------------------------------------------------------------------
+
 bool contextStart() {
   room.depthClamp = DepthClamp::Unknown;  // a new context may answer otherwise
   return true;
@@ -132,6 +135,9 @@ void contextEnd() {
   for (MeshData& m : room.meshes) m = MeshData();
   room.depthClamp = DepthClamp::Unknown;
 }
+
+// A desktop context is not taken away: never asked.
+bool contextRestored() { return false; }
 
 // freeglut opens a connection of its own to the display, which costs start-up time: it starts
 // once the first picture is out (see the loop), or at the first ask before that.
@@ -239,6 +245,49 @@ bool depthClamped() {
     room.depthClamp = known ? DepthClamp::Known : DepthClamp::Absent;
   }
   return room.depthClamp == DepthClamp::Known && glIsEnabled(kDepthClamp);
+}
+
+// What GL keeps that the room, or a caller's own GL, may leave changed from one frame to the
+// next: a handful of asks, no read-back.
+bool startState(std::vector<float>& out) {
+  out.clear();
+  for (GLenum cap : {GL_DEPTH_TEST, GL_CULL_FACE, GL_BLEND, GL_TEXTURE_2D, GL_LIGHTING, GL_FOG,
+                     GL_SCISSOR_TEST, GL_ALPHA_TEST, GL_STENCIL_TEST, GL_COLOR_LOGIC_OP,
+                     GL_POLYGON_OFFSET_FILL, GL_LINE_SMOOTH, GL_NORMALIZE, GL_COLOR_MATERIAL})
+    out.push_back(glIsEnabled(cap) == GL_TRUE ? 1.0f : 0.0f);
+  out.push_back(depthClamped() ? 1.0f : 0.0f);
+  struct Ask {
+    GLenum name;
+    int count;
+  };
+  static const Ask asks[] = {
+      {GL_POLYGON_MODE, 2}, {GL_CULL_FACE_MODE, 1}, {GL_FRONT_FACE, 1}, {GL_DEPTH_FUNC, 1},
+      {GL_DEPTH_WRITEMASK, 1}, {GL_BLEND_SRC, 1}, {GL_BLEND_DST, 1}, {GL_MATRIX_MODE, 1},
+      {GL_MODELVIEW_MATRIX, 16}, {GL_PROJECTION_MATRIX, 16}, {GL_TEXTURE_MATRIX, 16},
+      {GL_CURRENT_COLOR, 4}, {GL_CURRENT_TEXTURE_COORDS, 4}, {GL_CURRENT_NORMAL, 3},
+      {GL_TEXTURE_BINDING_2D, 1}, {GL_VIEWPORT, 4}, {GL_SHADE_MODEL, 1}, {GL_LINE_WIDTH, 1},
+      {GL_POINT_SIZE, 1}, {GL_COLOR_WRITEMASK, 4},
+  };
+  for (const Ask& a : asks) {
+    float v[16] = {};
+    glGetFloatv(a.name, v);
+    out.insert(out.end(), v, v + a.count);
+  }
+  GLint env = 0;
+  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
+  out.push_back(static_cast<float>(env));
+  // Deeper stacks, a list being made or another render mode: not a state a frame returns to
+  // by itself, so such a frame is drawn.
+  GLint depths[5] = {}, list = 0, render = GL_RENDER;
+  glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depths[0]);
+  glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &depths[1]);
+  glGetIntegerv(GL_TEXTURE_STACK_DEPTH, &depths[2]);
+  glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depths[3]);
+  glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &depths[4]);
+  glGetIntegerv(GL_LIST_INDEX, &list);
+  glGetIntegerv(GL_RENDER_MODE, &render);
+  return depths[0] == 1 && depths[1] == 1 && depths[2] == 1 && depths[3] == 0 &&
+         depths[4] == 0 && list == 0 && render == GL_RENDER;
 }
 
 // ----- Vertices ------------------------------------------------------------------------------
@@ -397,4 +446,5 @@ void wireSphere(double radius, int slices, int stacks) {
   wireSphereOwn(radius, slices, stacks);
 }
 
+}  // namespace gl
 }  // namespace gfx

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gfx/gfx.h"
+#include "gfx/gfx_backend.h"
 #include "gfx/gfx_gles3.h"
 
 namespace gfx {
@@ -529,8 +530,6 @@ long drawCount() { return room.draws; }
 Backend backend() { return Backend::GLES3; }
 const char* backendName() { return "GLES3"; }
 
-// ----- The context ---------------------------------------------------------------------------
-
 void contextAttributes() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -540,6 +539,10 @@ void contextAttributes() {
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 }
+
+namespace gl {
+
+// ----- The context ---------------------------------------------------------------------------
 
 // A new context starts from GL's defaults, and so does the record.
 bool contextStart() {
@@ -740,6 +743,28 @@ void popState() {
 
 bool depthClamped() { return false; }
 
+// The record is the whole state: each field of it, and each stack's top.
+bool startState(std::vector<float>& out) {
+  const State& s = room.s;
+  out.clear();
+  for (bool b : {s.depthTest, s.cullFace, s.blend, s.texture2D, s.depthMask, s.blendSourceAlpha})
+    out.push_back(b ? 1.0f : 0.0f);
+  for (int e : {static_cast<int>(s.front), static_cast<int>(s.back), static_cast<int>(s.cull),
+                static_cast<int>(s.depth), static_cast<int>(s.mode)})
+    out.push_back(static_cast<float>(e));
+  out.push_back(static_cast<float>(s.texture));
+  out.insert(out.end(), s.color, s.color + 4);
+  out.insert(out.end(), s.texCoord, s.texCoord + 2);
+  for (int v : s.viewport) out.push_back(static_cast<float>(v));
+  bool steady = room.savedDepth == 0 && !room.inside;
+  for (int i = 0; i < 3; ++i) {
+    const Mat4& t = top(static_cast<Matrix>(i));
+    out.insert(out.end(), t.m, t.m + 16);
+    steady = steady && stackOf(static_cast<Matrix>(i)).depth == 1;
+  }
+  return steady;
+}
+
 // ----- Vertices ------------------------------------------------------------------------------
 
 void begin(Prim p) {
@@ -797,4 +822,5 @@ bool compilingList() { return false; }
 
 void wireSphere(double radius, int slices, int stacks) { wireSphereOwn(radius, slices, stacks); }
 
+}  // namespace gl
 }  // namespace gfx

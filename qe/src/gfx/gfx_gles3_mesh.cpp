@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gfx/gfx.h"
+#include "gfx/gfx_backend.h"
 #include "gfx/gfx_gles3.h"
 #include "gfx/gfx_mesh_shape.h"
 
@@ -63,10 +64,12 @@ int meshEdgeCount(const MeshData* data) {
 
 }  // namespace gles3
 
+namespace gl {
+
 void drawPolygons(const float* verts, const int* faces, int faceCount) {
   if (!verts || !faces) return;
   forEachFace(faces, faceCount, [&](int, int n, const int* idx) {
-    begin(Prim::Polygon);
+    gl::begin(Prim::Polygon);
     for (int i = 0; i < n; ++i) vertex3fv(verts + 3 * idx[i]);
     end();
   });
@@ -133,5 +136,7 @@ void meshDraw(MeshData** data, const float* verts, const int* faces, int faceCou
 void meshForget(MeshData** data) {
   if (data && *data) forget(*data);
 }
+
+}  // namespace gl
 
 }  // namespace gfx

@@ -2,9 +2,11 @@
 #include <cmath>
 
 #include "gfx/gfx.h"
+#include "gfx/gfx_backend.h"
 #include "gfx/gl_api.h"
 
 namespace gfx {
+namespace gl {
 
 unsigned textureCreate(const void* rgba, int w, int h, int rowPixels) {
   while (glGetError() != GL_NO_ERROR) {
@@ -36,7 +38,7 @@ void wireSphereOwn(double radius, int slices, int stacks) {
   for (int i = 1; i < stacks; ++i) {
     double phi = pi * i / stacks;
     double z = std::cos(phi), r = std::sin(phi);
-    begin(Prim::LineLoop);
+    gl::begin(Prim::LineLoop);
     for (int j = 0; j < slices; ++j) {
       double a = 2.0 * pi * j / slices;
       double x = r * std::cos(a), y = r * std::sin(a);
@@ -47,7 +49,7 @@ void wireSphereOwn(double radius, int slices, int stacks) {
   }
   for (int j = 0; j < slices; ++j) {
     double a = 2.0 * pi * j / slices;
-    begin(Prim::LineStrip);
+    gl::begin(Prim::LineStrip);
     for (int i = 0; i <= stacks; ++i) {
       double phi = pi * i / stacks;
       double x = std::sin(phi) * std::cos(a), y = std::sin(phi) * std::sin(a), z = std::cos(phi);
@@ -58,4 +60,5 @@ void wireSphereOwn(double radius, int slices, int stacks) {
   }
 }
 
+}  // namespace gl
 }  // namespace gfx

@@ -1,0 +1,309 @@
+// Still frames cost nothing: a frame whose room calls and starting state are the last frame's
+// draws and presents nothing, and anything that may change its picture draws it again. Each
+// frame's fate is read from the room's counts (gfx::frameCounts), decided as the next frame
+// starts; the pictures are read back through the room, which draws the frame being read.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frame_session.h"
+#include "gfx/gfx.h"
+#include "internal.h"
+#include "kit/room.h"
+#if defined(QE_GRAPHICS_GLES3)
+#include "gfx/gfx_gles3.h"
+#endif
+
+namespace {
+
+// What one frame draws: a quad of one colour at x (pixels from the left) in the bottom-left
+// corner, under a matrix the frame sets itself.
+struct Scene {
+  float x = 4.0f;
+  float green = 1.0f;
+  float shift = 0.0f;  // a translation put on the modelview matrix
+  unsigned texture = 0;
+};
+
+void drawScene(const Scene& s) {
+  kit::pixelCamera();
+  kit::translate(s.shift, 0.0f, 0.0f);
+  gfx::disable(gfx::Cap::DepthTest);
+  gfx::disable(gfx::Cap::CullFace);
+  if (s.texture) {
+    gfx::enable(gfx::Cap::Texture2D);
+    gfx::textureBind(s.texture);
+  }
+  gfx::color4f(1.0f, s.green, 0.5f, 1.0f);
+  gfx::begin(gfx::Prim::Quads);
+  gfx::texCoord2f(0.0f, 0.0f);
+  gfx::vertex3f(s.x, 4.0f, 0.0f);
+  gfx::texCoord2f(1.0f, 0.0f);
+  gfx::vertex3f(s.x + 8.0f, 4.0f, 0.0f);
+  gfx::texCoord2f(1.0f, 1.0f);
+  gfx::vertex3f(s.x + 8.0f, 12.0f, 0.0f);
+  gfx::texCoord2f(0.0f, 1.0f);
+  gfx::vertex3f(s.x, 12.0f, 0.0f);
+  gfx::end();
+  if (s.texture) {
+    gfx::textureBind(0);
+    gfx::disable(gfx::Cap::Texture2D);
+  }
+}
+
+// Pixels that differ between two pictures of one size.
+int differing(const kit::Picture& a, const kit::Picture& b) {
+  if (a.w != b.w || a.h != b.h) return -1;
+  int n = 0;
+  for (size_t i = 0; i < a.px.size(); ++i)
+    n += a.px[i].r != b.px[i].r || a.px[i].g != b.px[i].g || a.px[i].b != b.px[i].b;
+  return n;
+}
+
+class StillFrames : public FrameSession {
+ protected:
+  void SetUp() override {
+    FrameSession::SetUp();
+    qei::consoleShutdown();  // lines fading out would change every frame
+  }
+  // Runs each body as one frame and says of each whether it was drawn ('D') or skipped ('s').
+  // A frame's fate is decided as the next one starts: a further frame of the last body runs.
+  static std::string fates(const std::vector<std::function<void()>>& bodies) {
+    std::string out;
+    for (size_t i = 0; i <= bodies.size(); ++i) {
+      gfx::FrameCounts before = gfx::frameCounts();
+      runFrame(bodies[i < bodies.size() ? i : bodies.size() - 1]);
+      gfx::FrameCounts after = gfx::frameCounts();
+      if (i == 0) continue;  // decided the fate of a frame before these
+      out += after.skipped > before.skipped ? 's' : after.drawn > before.drawn ? 'D' : '?';
+    }
+    return out;
+  }
+  static std::function<void()> still(Scene s) {
+    return [s] { drawScene(s); };
+  }
+  // The same scene, frame after frame, until its frames are skipped (the state a frame starts
+  // from settles after a frame or two).
+  static void settle(const Scene& s) {
+    std::string f = fates({still(s), still(s), still(s)});
+    ASSERT_EQ(f.back(), 's') << f;
+  }
+};
+
+TEST_F(StillFrames, StillSceneDrawsOnceThenNothingWithTheSamePictureOnScreen) {
+  Scene s;
+  std::string f = fates(std::vector<std::function<void()>>(8, still(s)));
+  // The first frame or two may start from what an earlier test left; then nothing at all.
+  EXPECT_EQ(f.substr(2), "ssssss") << f;
+  EXPECT_EQ(f.find('?'), std::string::npos) << f;
+#if defined(QE_GRAPHICS_GLES3)
+  long draws = gfx::gles3::drawCount();
+  fates({still(s), still(s), still(s)});
+  EXPECT_EQ(gfx::gles3::drawCount(), draws) << "a skipped frame makes no draw call";
+#endif
+}
+
+// Each change draws the frame it happens in; a frame after it may be drawn too when the change
+// left the state otherwise (a colour, a matrix), and once the calls and the state repeat, the
+// frames are skipped again.
+TEST_F(StillFrames, EachChangeOfTheCallsDrawsAgain) {
+  Scene base;
+  struct Case {
+    const char* what;
+    Scene changed;
+  };
+  Scene vertex = base, colour = base, matrix = base;
+  vertex.x = 20.0f;
+  colour.green = 0.25f;
+  matrix.shift = 3.0f;
+  for (const Case& c : {Case{"a vertex", vertex}, Case{"a colour", colour},
+                        Case{"a matrix", matrix}}) {
+    SCOPED_TRACE(c.what);
+    settle(base);
+    // The change, held for a frame, then back.
+    std::string f = fates({still(c.changed), still(c.changed), still(c.changed), still(base),
+                           still(base), still(base)});
+    EXPECT_TRUE(f[0] == 'D' && f[2] == 's' && f[3] == 'D' && f[5] == 's') << f;
+    // What is drawn again is the changed scene, and then the first one.
+    Scene shown = c.changed;
+    kit::Picture changed, back;
+    runFrame([&] {
+      drawScene(shown);
+      changed = kit::viewportPicture();
+    });
+    shown = base;
+    runFrame([&] {
+      drawScene(shown);
+      back = kit::viewportPicture();
+    });
+    EXPECT_GT(differing(changed, back), 0);
+  }
+}
+
+// A query while the calls match the last frame's is answered from its record: the answer is
+// the one the room would give, and a frame that branches on it draws as it would have.
+TEST_F(StillFrames, QueriesAnswerAsTheRoomAndAStateCarriedIntoAFrameDrawsAgain) {
+  settle(Scene{});
+  std::vector<bool> culling;
+  std::vector<int> viewports;
+  auto branching = [&] {
+    int vp[4];
+    gfx::viewportGet(vp);
+    viewports.push_back(vp[2]);
+    float mv[16];
+    gfx::matrixGet(gfx::Matrix::ModelView, mv);
+    bool cull = gfx::isEnabled(gfx::Cap::CullFace);
+    culling.push_back(cull);
+    Scene s;
+    s.x = cull ? 30.0f : 4.0f;
+    drawScene(s);
+    // The next frame starts with the other answer: its start differs, so it draws.
+    (cull ? gfx::disable : gfx::enable)(gfx::Cap::CullFace);
+  };
+  EXPECT_EQ(fates({branching, branching, branching, branching}), "DDDD");
+  ASSERT_EQ(culling.size(), 5u);
+  for (size_t i = 1; i < culling.size(); ++i) EXPECT_NE(culling[i], culling[i - 1]) << i;
+  float w = 0, h = 0;
+  qeGetWindowSize(&w, &h);
+  for (int vw : viewports) EXPECT_EQ(vw, static_cast<int>(w));
+
+  // A cap left on across frames: the first frame that starts with it is drawn.
+  settle(Scene{});
+  auto leaveBlend = [] {
+    drawScene(Scene{});
+    gfx::enable(gfx::Cap::Blend);
+  };
+  auto clearBlend = [] {
+    gfx::disable(gfx::Cap::Blend);
+    drawScene(Scene{});
+  };
+  EXPECT_EQ(fates({still(Scene{}), leaveBlend, clearBlend, clearBlend, clearBlend}), "sDDDs");
+
+  // Asked while the frame is kept, the answers are the ones asked of the drawn frame.
+  settle(Scene{});
+  std::vector<std::vector<float>> matrices;
+  auto asking = [&] {
+    drawScene(Scene{});
+    std::vector<float> m(16);
+    gfx::matrixGet(gfx::Matrix::Projection, m.data());
+    m.push_back(static_cast<float>(gfx::matrixModeGet()));
+    m.push_back(gfx::isEnabled(gfx::Cap::DepthTest) ? 1.0f : 0.0f);
+    matrices.push_back(m);
+  };
+  std::string f = fates({asking, asking, asking, asking});
+  EXPECT_EQ(f.back(), 's') << f;
+  for (const std::vector<float>& m : matrices) EXPECT_EQ(m, matrices.front());
+}
+
+// A name freed and made again draws other texels under the same calls: any texture made or
+// deleted draws the next frame.
+TEST_F(StillFrames, TextureMadeOrDeletedDrawsAgain) {
+  // 2 x 2 texels of one colour.
+  auto texels = [](unsigned char r, unsigned char b) {
+    std::vector<unsigned char> px;
+    for (int i = 0; i < 4; ++i) px.insert(px.end(), {r, 0, b, 255});
+    return px;
+  };
+  const std::vector<unsigned char> red = texels(255, 0), blue = texels(0, 255);
+  Scene s;
+  s.texture = gfx::textureCreate(red.data(), 2, 2, 2);
+  ASSERT_NE(s.texture, 0u);
+  unsigned other = 0;
+  for (int deleting = 0; deleting < 2; ++deleting) {
+    SCOPED_TRACE(deleting ? "deleted" : "made");
+    settle(s);
+    if (deleting)
+      gfx::textureDelete(other);
+    else
+      other = gfx::textureCreate(blue.data(), 2, 2, 2);
+    // GL1's texture made is left bound: the frame after starts otherwise, and is drawn too.
+    std::string f = fates({still(s), still(s), still(s)});
+    EXPECT_TRUE(f.front() == 'D' && f.back() == 's') << f;
+  }
+  // The same name made again, where GL hands it out again: its new texels are drawn.
+  kit::Picture before, after;
+  runFrame([&] {
+    drawScene(s);
+    before = kit::viewportPicture();
+  });
+  settle(s);
+  gfx::textureDelete(s.texture);
+  unsigned again = gfx::textureCreate(blue.data(), 2, 2, 2);
+  if (again == s.texture) {
+    fates({still(s), still(s)});
+    runFrame([&] {
+      drawScene(s);
+      after = kit::viewportPicture();
+    });
+    EXPECT_GT(differing(before, after), 0) << "the new texels are drawn";
+  }
+  gfx::textureDelete(again);
+}
+
+TEST_F(StillFrames, MeshTableChangedBetweenFramesDrawsAgain) {
+  // A square of two triangles, drawn as a constant mesh while its tables stay the same.
+  static float verts[] = {4, 4, 0, 12, 4, 0, 12, 12, 0, 4, 12, 0};
+  static const int faces[] = {3, 0, 1, 2, 3, 0, 2, 3};
+  auto mesh = [] {
+    drawScene(Scene{});
+    gfx::color4f(0.0f, 1.0f, 0.0f, 1.0f);
+    qeDrawFaces(verts, faces, 2);
+  };
+  EXPECT_EQ(fates({mesh, mesh, mesh, mesh}).back(), 's');
+  for (float x : {14.0f, 12.0f}) {
+    verts[3] = x;  // one corner moves, then back
+    std::string f = fates({mesh, mesh, mesh});
+    EXPECT_TRUE(f.front() == 'D' && f.back() == 's') << f;
+  }
+}
+
+TEST_F(StillFrames, WindowResizedOrExposedDrawsAgain) {
+  float w = 0, h = 0;
+  ASSERT_EQ(qeGetWindowSize(&w, &h), 0);
+  settle(Scene{});
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = SDL_GetWindowID(qei::window());
+  for (Uint8 event : {SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_RESTORED,
+                      SDL_WINDOWEVENT_SIZE_CHANGED}) {
+    SCOPED_TRACE(static_cast<int>(event));
+    settle(Scene{});
+    e.window.event = event;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    // Taken by the next frame, which is drawn; the one after is the same again.
+    EXPECT_EQ(fates({still(Scene{}), still(Scene{})}), "Ds");
+  }
+  // Another size: other calls (the viewport), and a size event.
+  ASSERT_EQ(qeWindowSize(static_cast<int>(w) + 20, static_cast<int>(h)), 0);
+  std::string f = fates({still(Scene{}), still(Scene{}), still(Scene{}), still(Scene{})});
+  EXPECT_EQ(f.front(), 'D') << f;
+  EXPECT_EQ(f.back(), 's') << f;
+  ASSERT_EQ(qeWindowSize(static_cast<int>(w), static_cast<int>(h)), 0);
+  fates({still(Scene{}), still(Scene{})});
+}
+
+// A read-back on a frame that would be skipped draws it first: the picture is the one drawn.
+TEST_F(StillFrames, PictureReadOnASkippedFrameIsTheDrawnOne) {
+  Scene s;
+  kit::Picture drawn, kept;
+  settle(s);
+  s.x = 24.0f;
+  runFrame([&] {
+    drawScene(s);
+    drawn = kit::viewportPicture();
+  });
+  settle(s);
+  gfx::FrameCounts before = gfx::frameCounts();
+  runFrame([&] {
+    drawScene(s);
+    kept = kit::viewportPicture();
+  });
+  runFrame(still(s));
+  EXPECT_EQ(gfx::frameCounts().drawn, before.drawn + 1) << "the frame read is drawn";
+  EXPECT_EQ(differing(drawn, kept), 0);
+}
+
+}  // namespace
