@@ -1,0 +1,128 @@
+"""The browser's CPU while the page shows the still title screen: the renderer and GPU
+processes' CPU time together (from /proc/PID/stat), over a fixed wall time, as a share of one
+core. Beside it the same for a bare page that only clears a canvas of the picture's size each
+frame. Report only.
+
+    python3 bench/web_title_cpu.py PAGE_FOLDER SECONDS [SCREENSHOT.png]
+"""
+
+import os
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
+import game_page  # noqa: E402
+from browser import Browser, StaticServer  # noqa: E402
+
+WIDTH, HEIGHT = 1024, 768
+
+# A canvas of the picture's size, cleared to black every frame of the browser's, on a WebGL 2
+# context made as the program makes its own.
+BARE_PAGE = f"""<!doctype html>
+<html><body style="margin: 0; background: #000">
+<canvas id="canvas" width="{WIDTH}" height="{HEIGHT}" style="display: block"></canvas>
+<script>
+"use strict";
+const gl = document.getElementById("canvas").getContext("webgl2",
+  {{alpha: false, depth: false, stencil: false, antialias: false}});
+window.frames_drawn = 0;
+function frame() {{
+  gl.clearColor(0, 0, 0, 1);
+  gl.clear(gl.COLOR_BUFFER_BIT);
+  ++window.frames_drawn;
+  requestAnimationFrame(frame);
+}}
+requestAnimationFrame(frame);
+</script></body></html>
+"""
+
+
+def ticks(pid):
+    """The process's user and system CPU time so far, in clock ticks; 0 once it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return int(fields[11]) + int(fields[12])
+    except (OSError, IndexError, ValueError):
+        return 0
+
+
+def drawing_processes(browser):
+    """The browser's renderer and GPU processes, (pid, kind): those of its process group
+    started with --type=renderer or --type=gpu-process."""
+    group = browser.proc.pid
+    found = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open(f"/proc/{name}/stat") as f:
+                if int(f.read().rsplit(")", 1)[1].split()[2]) != group:
+                    continue
+            with open(f"/proc/{name}/cmdline", "rb") as f:
+                # The zygote's children rewrite theirs as one line with spaces.
+                args = f.read().replace(b"\0", b" ").split()
+        except (OSError, IndexError, ValueError):
+            continue
+        kind = next((a[7:] for a in args if a.startswith(b"--type=")), None)
+        if kind in (b"renderer", b"gpu-process"):
+            found.append((int(name), kind))
+    return found
+
+
+def core_share(browser, seconds):
+    """The drawing processes' CPU over `seconds` of wall time, as a share of one core."""
+    found = drawing_processes(browser)
+    if {kind for _, kind in found} != {b"renderer", b"gpu-process"}:
+        sys.exit("web_title_cpu: no renderer and GPU process found in the browser's process group")
+    pids = [pid for pid, _ in found]
+    before, t0 = sum(ticks(p) for p in pids), time.monotonic()
+    time.sleep(seconds)
+    after, t1 = sum(ticks(p) for p in pids), time.monotonic()
+    return (after - before) / os.sysconf("SC_CLK_TCK") / (t1 - t0)
+
+
+def title(folder, seconds, screenshot):
+    game_page.PAGE = folder
+    with game_page.GamePage() as page:
+        page.open(canvas=(WIDTH, HEIGHT))
+        page.wait_state("running", 120, "the title screen")
+        time.sleep(2)  # start-up's own work done
+        share = core_share(page.browser, seconds)
+        state = page.browser.evaluate("stoneDrift.state")
+        if state != "running":
+            sys.exit(f"web_title_cpu: the page was {state} while measured")
+        if screenshot:
+            with open(screenshot, "wb") as f:
+                f.write(page.browser.screenshot())
+    return share
+
+
+def bare(seconds):
+    with tempfile.TemporaryDirectory(prefix="stone-drift-bare-") as folder:
+        with open(os.path.join(folder, "index.html"), "w") as f:
+            f.write(BARE_PAGE)
+        with StaticServer(folder) as server, Browser(WIDTH, HEIGHT) as browser:
+            browser.navigate(server.url("index.html"))
+            browser.wait_for("window.frames_drawn > 30", 60, "the bare page's frames")
+            time.sleep(2)
+            drawn = browser.evaluate("window.frames_drawn")
+            share = core_share(browser, seconds)
+            rate = (browser.evaluate("window.frames_drawn") - drawn) / seconds
+    return share, rate
+
+
+def main():
+    folder, seconds = sys.argv[1], float(sys.argv[2])
+    screenshot = sys.argv[3] if len(sys.argv) > 3 else None
+    share = title(folder, seconds, screenshot)
+    print(f"page title screen (headless Chromium, WebGL 2 on SwiftShader): renderer + GPU process "
+          f"{100 * share:.0f}% of one core over {seconds:g} s (target at most 30%)")
+    share, rate = bare(seconds)
+    print(f"bare page clearing a {WIDTH}x{HEIGHT} canvas each frame (same browser): renderer + GPU "
+          f"process {100 * share:.0f}% of one core over {seconds:g} s, {rate:.0f} frames/s")
+
+
+if __name__ == "__main__":
+    main()
