@@ -40,34 +40,39 @@ int main(int argc, char** argv) {
                              : "usage: frame_time [ROCKS [FRAMES [floor]]]\n");
     return 1;
   }
-  size_t lines = 0;
-  if (floor) {
-    bench::buildScene(rocks, 40);
-    lines = bench::buildFloor();
-    if (lines == 0) {
-      std::fprintf(stderr, "frame_time: no floor to draw\n");
-      return 1;
-    }
+  bench::buildScene(rocks, 40);
+  size_t lines = floor ? bench::buildFloor() : 0;
+  if (floor && lines == 0) {
+    std::fprintf(stderr, "frame_time: no floor to draw\n");
+    return 1;
   }
-  constexpr int kEpisode = 60;  // as in game_bench: every frame timed is of a scene's first second
-  auto frame = [&](int n) {
+  auto draw = [&] {
     if (floor) {
       bench::floorFrame();
     } else {
-      if (n % kEpisode == 0) bench::buildScene(rocks, 40);
       qeFrameRun();
     }
   };
+  // As in game_bench, every frame timed is of a scene's first second: the scene is set out
+  // again every 60 frames, between two frames, untimed. The floor's lines stay as they are.
+  constexpr int kEpisode = 60;
+  auto next = [&](int n) {
+    if (!floor && (n + 1) % kEpisode == 0) bench::buildScene(rocks, 40);
+  };
+  for (int n = 0; n < 2 * kEpisode; ++n) {  // warm-up: lists compiled, caches filled
+    draw();
+    next(n);
+  }
+  drawnOut();
   std::vector<double> ms;
   ms.reserve(static_cast<size_t>(frames));
-  for (int n = 0; n < 2 * kEpisode; ++n) frame(n);  // warm-up: lists compiled, caches filled
-  drawnOut();
   for (int n = 0; n < frames; ++n) {
     auto t0 = std::chrono::steady_clock::now();
-    frame(n);
+    draw();
     drawnOut();
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                      .count());
+    next(n);
   }
   double mean = 0;
   for (double v : ms) mean += v;
