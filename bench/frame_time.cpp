@@ -3,8 +3,9 @@
 // 95th percentile. One source for both systems and the page, so the Windows build under Wine,
 // the native Linux build and the browser are measured alike:
 //   frame_time [ROCKS [FRAMES [floor]]]   (defaults 300 and 600)
-// With "floor", the same scene's visible lines are timed instead, from one buffer in one draw
-// call (game_bench.h's floor), frame for frame as the game's are.
+// With "floor", the floor is timed too (game_bench.h: the same scene's visible lines from one
+// buffer in one draw call), a second of it after each second of play, so that a machine busy
+// with other work slows both alike; a second line gives its figures.
 //
 // Each timed frame ends with a one-pixel read-back, which returns once the GL has drawn
 // everything asked of it. A browser's GL calls only queue the work for its GPU process: timed
@@ -28,6 +29,24 @@ void drawnOut() {
   gfx::readPixelsRgb(0, 0, 1, 1, rgb);
 }
 
+// One frame drawn and waited for; its milliseconds.
+template <typename Draw>
+double timed(Draw draw) {
+  auto t0 = std::chrono::steady_clock::now();
+  draw();
+  drawnOut();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void report(const char* what, int rocks, std::vector<double> ms) {
+  double mean = 0;
+  for (double v : ms) mean += v;
+  mean /= static_cast<double>(ms.size());
+  std::sort(ms.begin(), ms.end());
+  std::printf("%sframe of %d rocks over %zu frames: median %.3f ms, mean %.3f ms, p95 %.3f ms\n",
+              what, rocks, ms.size(), ms[ms.size() / 2], mean, ms[ms.size() * 95 / 100]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,40 +65,31 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "frame_time: no floor to draw\n");
     return 1;
   }
-  auto draw = [&] {
-    if (floor) {
-      bench::floorFrame();
-    } else {
-      qeFrameRun();
-    }
-  };
   // As in game_bench, every frame timed is of a scene's first second: the scene is set out
-  // again every 60 frames, between two frames, untimed. The floor's lines stay as they are.
+  // again after 60 frames, untimed. The floor's lines stay as they were first set out.
   constexpr int kEpisode = 60;
-  auto next = [&](int n) {
-    if (!floor && (n + 1) % kEpisode == 0) bench::buildScene(rocks, 40);
-  };
   for (int n = 0; n < 2 * kEpisode; ++n) {  // warm-up: lists compiled, caches filled
-    draw();
-    next(n);
+    qeFrameRun();
+    if (floor) bench::floorFrame();
+    if (n == kEpisode - 1) bench::buildScene(rocks, 40);
   }
   drawnOut();
-  std::vector<double> ms;
-  ms.reserve(static_cast<size_t>(frames));
-  for (int n = 0; n < frames; ++n) {
-    auto t0 = std::chrono::steady_clock::now();
-    draw();
-    drawnOut();
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                     .count());
-    next(n);
+  bench::buildScene(rocks, 40);
+  std::vector<double> play, least;
+  play.reserve(static_cast<size_t>(frames));
+  least.reserve(floor ? static_cast<size_t>(frames) : 0);
+  while (static_cast<int>(play.size()) < frames) {
+    for (int n = 0; n < kEpisode && static_cast<int>(play.size()) < frames; ++n)
+      play.push_back(timed(qeFrameRun));
+    bench::buildScene(rocks, 40);
+    for (int n = 0; floor && n < kEpisode && static_cast<int>(least.size()) < frames; ++n)
+      least.push_back(timed(bench::floorFrame));
   }
-  double mean = 0;
-  for (double v : ms) mean += v;
-  mean /= static_cast<double>(ms.size());
-  std::sort(ms.begin(), ms.end());
-  if (floor) std::printf("floor of %zu lines, ", lines);
-  std::printf("frame of %d rocks over %d frames: median %.3f ms, mean %.3f ms, p95 %.3f ms\n",
-              rocks, frames, ms[ms.size() / 2], mean, ms[ms.size() * 95 / 100]);
+  report("", rocks, play);
+  if (floor) {
+    char what[64];
+    std::snprintf(what, sizeof what, "floor of %zu lines, ", lines);
+    report(what, rocks, least);
+  }
   return 0;
 }

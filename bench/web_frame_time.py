@@ -1,4 +1,4 @@
-"""The crowded field's frame, or its floor, timed in headless Chromium: bench/frame_time.cpp
+"""The crowded field's frame, and with "floor" its floor too, timed in headless Chromium: bench/frame_time.cpp
 built for the page (scripts/bench-web), run in the page's folder with its arguments, its one
 line read from the console. Report only.
 
@@ -21,17 +21,19 @@ def main():
         # The program's arguments, as a command line would give them.
         page.browser.before_load(f"window.testArguments = {[rocks, frames] + mode!r};")
         page.open(canvas=(1024, 768))
-        # The program runs its frames without returning to the page: the console's line is
-        # the only word from it, once it has run them all.
-        timed = re.compile(r"(floor of \d+ lines, )?frame of ")
-        line = wait_until(lambda: next((l for l in page.console_lines() if timed.match(l)), None)
-                          or (page.browser.evaluate("stoneDrift.state") == "failed" and "failed"),
-                          900, f"the timing of {frames} frames of {rocks} rocks")
-        if line == "failed":
+        # The program runs its frames without returning to the page: the console's lines are
+        # the only word from it, once it has run them all (the floor's comes last).
+        last = re.compile(r"floor of \d+ lines, frame of " if mode else r"frame of ")
+        wait_until(lambda: any(last.match(l) for l in page.console_lines())
+                   or (page.browser.evaluate("stoneDrift.state") == "failed" and "failed"),
+                   900, f"the timing of {frames} frames of {rocks} rocks")
+        if page.browser.evaluate("stoneDrift.state") == "failed":
             sys.exit(f"the page failed: {page.browser.evaluate('stoneDrift.error')}\n{page.console_text()}")
-        mean = float(re.search(r"mean ([0-9.]+) ms", line).group(1))
-        name = "page floor" if mode else "page GLES3/WebGL2"
-        print(f"{name} (headless Chromium, SwiftShader): {line} = {1000 / mean:.1f} frames/s")
+        for line in page.console_lines():
+            if re.match(r"(floor of \d+ lines, )?frame of ", line):
+                mean = float(re.search(r"mean ([0-9.]+) ms", line).group(1))
+                name = "page floor" if line.startswith("floor") else "page GLES3/WebGL2"
+                print(f"{name} (headless Chromium, SwiftShader): {line} = {1000 / mean:.1f} frames/s")
 
 
 if __name__ == "__main__":
