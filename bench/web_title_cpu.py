@@ -72,15 +72,24 @@ def drawing_processes(browser):
 
 
 def core_share(browser, seconds):
-    """The drawing processes' CPU over `seconds` of wall time, as a share of one core."""
+    """The drawing processes' CPU over `seconds` of wall time, as shares of one core: both
+    together, the renderers' and the GPU process's."""
     found = drawing_processes(browser)
     if {kind for _, kind in found} != {b"renderer", b"gpu-process"}:
         sys.exit("web_title_cpu: no renderer and GPU process found in the browser's process group")
-    pids = [pid for pid, _ in found]
-    before, t0 = sum(ticks(p) for p in pids), time.monotonic()
+    before, t0 = {pid: ticks(pid) for pid, _ in found}, time.monotonic()
     time.sleep(seconds)
-    after, t1 = sum(ticks(p) for p in pids), time.monotonic()
-    return (after - before) / os.sysconf("SC_CLK_TCK") / (t1 - t0)
+    after, t1 = {pid: ticks(pid) for pid, _ in found}, time.monotonic()
+    scale = os.sysconf("SC_CLK_TCK") * (t1 - t0)
+    share = {kind: sum(after[p] - before[p] for p, k in found if k == kind) / scale
+             for kind in (b"renderer", b"gpu-process")}
+    return share[b"renderer"] + share[b"gpu-process"], share[b"renderer"], share[b"gpu-process"]
+
+
+def words(shares, seconds):
+    both, renderer, gpu = shares
+    return (f"renderer + GPU process {100 * both:.0f}% of one core over {seconds:g} s "
+            f"(renderer {100 * renderer:.0f}%, GPU process {100 * gpu:.0f}%)")
 
 
 def title(folder, seconds, screenshot):
@@ -89,14 +98,14 @@ def title(folder, seconds, screenshot):
         page.open(canvas=(WIDTH, HEIGHT))
         page.wait_state("running", 120, "the title screen")
         time.sleep(2)  # start-up's own work done
-        share = core_share(page.browser, seconds)
+        shares = core_share(page.browser, seconds)
         state = page.browser.evaluate("stoneDrift.state")
         if state != "running":
             sys.exit(f"web_title_cpu: the page was {state} while measured")
         if screenshot:
             with open(screenshot, "wb") as f:
                 f.write(page.browser.screenshot())
-    return share
+    return shares
 
 
 def bare(seconds):
@@ -108,20 +117,20 @@ def bare(seconds):
             browser.wait_for("window.frames_drawn > 30", 60, "the bare page's frames")
             time.sleep(2)
             drawn = browser.evaluate("window.frames_drawn")
-            share = core_share(browser, seconds)
+            shares = core_share(browser, seconds)
             rate = (browser.evaluate("window.frames_drawn") - drawn) / seconds
-    return share, rate
+    return shares, rate
 
 
 def main():
     folder, seconds = sys.argv[1], float(sys.argv[2])
     screenshot = sys.argv[3] if len(sys.argv) > 3 else None
-    share = title(folder, seconds, screenshot)
-    print(f"page title screen (headless Chromium, WebGL 2 on SwiftShader): renderer + GPU process "
-          f"{100 * share:.0f}% of one core over {seconds:g} s (target at most 30%)")
-    share, rate = bare(seconds)
-    print(f"bare page clearing a {WIDTH}x{HEIGHT} canvas each frame (same browser): renderer + GPU "
-          f"process {100 * share:.0f}% of one core over {seconds:g} s, {rate:.0f} frames/s")
+    shares = title(folder, seconds, screenshot)
+    print(f"page title screen (headless Chromium, WebGL 2 on SwiftShader): {words(shares, seconds)}"
+          f" (target at most 30%)")
+    shares, rate = bare(seconds)
+    print(f"bare page clearing a {WIDTH}x{HEIGHT} canvas each frame (same browser): "
+          f"{words(shares, seconds)}, {rate:.0f} frames/s")
 
 
 if __name__ == "__main__":
