@@ -33,7 +33,7 @@ def main():
             if re.match(r"(floor of \d+ lines, )?frame of ", line):
                 mean = float(re.search(r"mean ([0-9.]+) ms", line).group(1))
                 name = "page floor" if line.startswith("floor") else "page GLES3/WebGL2"
-                print(f"{name} (headless Chromium, SwiftShader): {line} = {1000 / mean:.1f} frames/s")
+                print(f"{name} (headless Chromium, WebGL 2 on SwiftShader): {line} = {1000 / mean:.1f} frames/s")
 
 
 if __name__ == "__main__":
