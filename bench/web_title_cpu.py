@@ -1,7 +1,8 @@
 """The browser's CPU while the page shows the still title screen: the renderer and GPU
 processes' CPU time together (from /proc/PID/stat), over a fixed wall time, as a share of one
 core. Beside it the same for a bare page that only clears a canvas of the picture's size each
-frame. Report only.
+frame, and for one whose frames draw nothing after the first few (what a page showing the
+same picture for a while could cost at least). Report only.
 
     python3 bench/web_title_cpu.py PAGE_FOLDER SECONDS [SCREENSHOT.png]
 """
@@ -17,22 +18,24 @@ from browser import Browser, StaticServer  # noqa: E402
 
 WIDTH, HEIGHT = 1024, 768
 
-# A canvas of the picture's size, cleared to black every frame of the browser's, on a WebGL 2
-# context made as the program makes its own.
-BARE_PAGE = f"""<!doctype html>
+# A canvas of the picture's size, cleared to black every frame of the browser's (or only in the
+# first DRAWN frames), on a WebGL 2 context made as the program makes its own.
+BARE_PAGE = """<!doctype html>
 <html><body style="margin: 0; background: #000">
-<canvas id="canvas" width="{WIDTH}" height="{HEIGHT}" style="display: block"></canvas>
+<canvas id="canvas" width="WIDTH" height="HEIGHT" style="display: block"></canvas>
 <script>
 "use strict";
 const gl = document.getElementById("canvas").getContext("webgl2",
-  {{alpha: false, depth: false, stencil: false, antialias: false}});
-window.frames_drawn = 0;
-function frame() {{
-  gl.clearColor(0, 0, 0, 1);
-  gl.clear(gl.COLOR_BUFFER_BIT);
-  ++window.frames_drawn;
+  {alpha: false, depth: false, stencil: false, antialias: false});
+window.frames_run = 0;
+function frame() {
+  if (window.frames_run < DRAWN) {
+    gl.clearColor(0, 0, 0, 1);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+  }
+  ++window.frames_run;
   requestAnimationFrame(frame);
-}}
+}
 requestAnimationFrame(frame);
 </script></body></html>
 """
@@ -108,17 +111,19 @@ def title(folder, seconds, screenshot):
     return shares
 
 
-def bare(seconds):
+def bare(seconds, drawn):
+    """A bare page's drawing processes' shares, and the browser's frames a second."""
     with tempfile.TemporaryDirectory(prefix="stone-drift-bare-") as folder:
         with open(os.path.join(folder, "index.html"), "w") as f:
-            f.write(BARE_PAGE)
+            f.write(BARE_PAGE.replace("WIDTH", str(WIDTH)).replace("HEIGHT", str(HEIGHT))
+                    .replace("DRAWN", str(drawn)))
         with StaticServer(folder) as server, Browser(WIDTH, HEIGHT) as browser:
             browser.navigate(server.url("index.html"))
-            browser.wait_for("window.frames_drawn > 30", 60, "the bare page's frames")
+            browser.wait_for("window.frames_run > 30", 60, "the bare page's frames")
             time.sleep(2)
-            drawn = browser.evaluate("window.frames_drawn")
+            drawn = browser.evaluate("window.frames_run")
             shares = core_share(browser, seconds)
-            rate = (browser.evaluate("window.frames_drawn") - drawn) / seconds
+            rate = (browser.evaluate("window.frames_run") - drawn) / seconds
     return shares, rate
 
 
@@ -128,8 +133,11 @@ def main():
     shares = title(folder, seconds, screenshot)
     print(f"page title screen (headless Chromium, WebGL 2 on SwiftShader): {words(shares, seconds)}"
           f" (target at most 30%)")
-    shares, rate = bare(seconds)
+    shares, rate = bare(seconds, "Infinity")
     print(f"bare page clearing a {WIDTH}x{HEIGHT} canvas each frame (same browser): "
+          f"{words(shares, seconds)}, {rate:.0f} frames/s")
+    shares, rate = bare(seconds, 5)
+    print(f"bare page whose frames draw nothing after its fifth (same browser): "
           f"{words(shares, seconds)}, {rate:.0f} frames/s")
 
 
