@@ -1,8 +1,9 @@
-"""The crowded field's frame timed in headless Chromium: bench/frame_time.cpp built for the page
-(scripts/bench-web), run in the page's folder with its arguments, its one line read from the
+"""The crowded field's frame, and with "floor" its floor too (or with "paced", the frame as the
+browser runs it), timed in headless Chromium: bench/frame_time.cpp built for the page
+(scripts/bench-web), run in the page's folder with its arguments, its lines read from the
 console. Report only.
 
-    python3 bench/web_frame_time.py PAGE_FOLDER ROCKS FRAMES
+    python3 bench/web_frame_time.py PAGE_FOLDER ROCKS FRAMES [floor|paced]
 """
 
 import os
@@ -15,21 +16,28 @@ from browser import wait_until  # noqa: E402
 
 
 def main():
-    folder, rocks, frames = sys.argv[1], sys.argv[2], sys.argv[3]
+    folder, rocks, frames, mode = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
     game_page.PAGE = folder
     with game_page.GamePage() as page:
         # The program's arguments, as a command line would give them.
-        page.browser.before_load(f"window.testArguments = [{rocks!r}, {frames!r}];")
+        page.browser.before_load(f"window.testArguments = {[rocks, frames] + mode!r};")
         page.open(canvas=(1024, 768))
-        # The program runs its frames without returning to the page: the console's line is
-        # the only word from it, once it has run them all.
-        line = wait_until(lambda: next((l for l in page.console_lines() if l.startswith("frame of ")), None)
-                          or (page.browser.evaluate("stoneDrift.state") == "failed" and "failed"),
-                          900, f"the timing of {frames} frames of {rocks} rocks")
-        if line == "failed":
+        # The console's lines are the only word from the program, once it has run all its frames
+        # (the floor's comes last).
+        last = re.compile(r"floor of \d+ lines, frame of " if mode == ["floor"] else r"frame of ")
+        wait_until(lambda: any(last.match(l) for l in page.console_lines())
+                   or (page.browser.evaluate("stoneDrift.state") == "failed" and "failed"),
+                   900, f"the timing of {frames} frames of {rocks} rocks")
+        if page.browser.evaluate("stoneDrift.state") == "failed":
             sys.exit(f"the page failed: {page.browser.evaluate('stoneDrift.error')}\n{page.console_text()}")
-        mean = float(re.search(r"mean ([0-9.]+) ms", line).group(1))
-        print(f"web (headless Chromium, WebGL 2 on SwiftShader): {line} = {1000 / mean:.1f} frames/s")
+        for line in page.console_lines():
+            if re.match(r"(floor of \d+ lines, )?frame of ", line):
+                mean = float(re.search(r"mean ([0-9.]+) ms", line).group(1))
+                name = "page floor" if line.startswith("floor") else "page GLES3/WebGL2"
+                where = "headless Chromium, WebGL 2 on SwiftShader"
+                if mode == ["paced"]:
+                    name, where = name + " in the browser's frames", where + ", at most 60 a second"
+                print(f"{name} ({where}): {line} = {1000 / mean:.1f} frames/s")
 
 
 if __name__ == "__main__":
