@@ -95,27 +95,6 @@ bool insidePolygon(V3 p, const float* verts, int n, const int* idx, V3 normal) {
 
 bool fastPaths = true;
 
-// How much of a face list a walk reads (the count or index that ended it included), and the
-// largest vertex index of the faces it draws.
-void faceExtent(const int* faces, int faceCount, size_t* ints, int* maxIndex) {
-  const int* p = faces;
-  int top = -1;
-  for (int f = 0; f < faceCount; ++f) {
-    int n = *p++;
-    if (n < 3) break;
-    int i = 0;
-    while (i < n && p[i] >= 0) ++i;
-    if (i < n) {
-      p += i + 1;
-      break;
-    }
-    for (i = 0; i < n; ++i) top = p[i] > top ? p[i] : top;
-    p += n;
-  }
-  *ints = static_cast<size_t>(p - faces);
-  *maxIndex = top;
-}
-
 struct MeshEntry {
   const float* verts;
   const int* faces;
@@ -149,7 +128,7 @@ bool unchanged(const MeshEntry& m) {
 void makeEntry(MeshEntry& m) {
   size_t ints = 0;
   int maxIndex = -1;
-  faceExtent(m.faces, m.faceCount, &ints, &maxIndex);
+  gfx::faceExtent(m.faces, m.faceCount, &ints, &maxIndex);
   m.faceCopy.assign(m.faces, m.faces + ints);
   m.vertCopy.assign(m.verts, m.verts + 3 * (static_cast<size_t>(maxIndex) + 1));
   const float* verts = m.verts;

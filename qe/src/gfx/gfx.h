@@ -61,6 +61,9 @@ bool forEachFace(const int* faces, int faceCount, Fn&& fn) {
   }
   return true;
 }
+// How much of a face list that walk reads (the count or index that ended it included), and
+// the largest vertex index of the faces it walks (-1 for none).
+void faceExtent(const int* faces, int faceCount, size_t* ints, int* maxIndex);
 
 // The picture of a frame is drawn only when it may differ from the one on screen: the calls
 // since the last present are recorded, and a frame whose calls and starting state are the

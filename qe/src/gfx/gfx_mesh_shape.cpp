@@ -6,6 +6,25 @@
 
 namespace gfx {
 
+void faceExtent(const int* faces, int faceCount, size_t* ints, int* maxIndex) {
+  const int* p = faces;
+  int top = -1;
+  for (int f = 0; f < faceCount; ++f) {
+    int n = *p++;
+    if (n < 3) break;
+    int i = 0;
+    while (i < n && p[i] >= 0) ++i;
+    if (i < n) {
+      p += i + 1;
+      break;
+    }
+    for (i = 0; i < n; ++i) top = p[i] > top ? p[i] : top;
+    p += n;
+  }
+  *ints = static_cast<size_t>(p - faces);
+  *maxIndex = top;
+}
+
 void makeShape(MeshShape& m, const float* verts, const int* faces, int faceCount) {
   m = MeshShape();
   int maxIndex = -1;

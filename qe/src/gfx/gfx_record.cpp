@@ -519,18 +519,16 @@ void drawPolygons(const float* verts, const int* faces, int faceCount) {
     if (record(Op::DrawPolygons, 0)) gl::drawPolygons(verts, faces, faceCount);
     return;
   }
-  int walked = 0, ints = 0, maxIndex = -1;
-  forEachFace(faces, faceCount, [&](int, int n, const int* idx) {
-    ++walked;
-    ints += n + 1;
-    for (int i = 0; i < n; ++i) maxIndex = idx[i] > maxIndex ? idx[i] : maxIndex;
-  });
+  size_t ints = 0;
+  int maxIndex = -1;
+  faceExtent(faces, faceCount, &ints, &maxIndex);
   size_t floats = 3 * static_cast<size_t>(maxIndex + 1);
   static std::vector<unsigned char> copy;
   copy.resize(sizeof(float) * floats + sizeof(int) * ints);
   std::memcpy(copy.data(), verts, sizeof(float) * floats);
   std::memcpy(copy.data() + sizeof(float) * floats, faces, sizeof(int) * ints);
-  if (recordWith(Op::DrawPolygons, copy.data(), copy.size(), walked, static_cast<int>(floats)))
+  // The copy ends where the walk does (what ended it included), so it walks alike.
+  if (recordWith(Op::DrawPolygons, copy.data(), copy.size(), faceCount, static_cast<int>(floats)))
     gl::drawPolygons(verts, faces, faceCount);
 }
 
