@@ -8,6 +8,7 @@ here is killed with its whole process group when its `with` block ends, however 
 import base64
 import fcntl
 import http.server
+import io
 import json
 import os
 import shutil
@@ -349,6 +350,17 @@ class Browser:
             {"x": x, "y": y, "id": i, "radiusX": 4, "radiusY": 4, "force": 1}
             for i, (x, y) in points.items()]})
 
+    def click(self, x, y):
+        """A left click at (x, y) CSS pixels through the browser's input pipeline."""
+        for kind in ("mousePressed", "mouseReleased"):
+            self.send("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "left",
+                                                   "clickCount": 1})
+
+    def set_viewport(self, width, height, scale=1, mobile=False):
+        """The page's size in CSS pixels, its device pixels to one, and whether it is a phone's."""
+        self.send("Emulation.setDeviceMetricsOverride",
+                  {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": mobile})
+
     def screenshot_of(self, selector, css_pixels=False):
         """The element's box on the page as PNG bytes, at one pixel per device pixel (or per
         CSS pixel: smaller, on a screen of many device pixels to one)."""
@@ -365,15 +377,18 @@ class Browser:
 
 class StaticServer:
     """Serves one folder on 127.0.0.1 at a port of the system's choosing, from a thread of this
-    process, for the length of a `with` block."""
+    process, for the length of a `with` block. The scripts in head_scripts (none unless a
+    browser asks) go at the top of every HTML page served, before the page's own."""
 
     def __init__(self, folder):
         self.folder = folder
         self.httpd = None
         self.thread = None
+        self.head_scripts = []
 
     def __enter__(self):
         folder = self.folder
+        server = self
 
         class Handler(http.server.SimpleHTTPRequestHandler):
             extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
@@ -385,6 +400,24 @@ class StaticServer:
 
             def log_message(self, *a):
                 pass
+
+            def send_head(self):
+                path = self.translate_path(self.path)
+                if not server.head_scripts or not path.endswith(".html") or not os.path.isfile(path):
+                    return super().send_head()
+                with open(path, "rb") as f:
+                    page = f.read()
+                # "</" would end the script element early.
+                scripts = "".join("<script>%s</script>" % s.replace("</", "<\\/")
+                                  for s in server.head_scripts).encode()
+                body = scripts + page if not page.lstrip().lower().startswith(b"<!doctype") else \
+                    page.replace(b">", b">" + scripts, 1)
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Content-Length", str(len(body)))
+                self.send_header("Cache-Control", "no-cache")
+                self.end_headers()
+                return io.BytesIO(body)
 
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)

@@ -12,7 +12,8 @@ import tempfile
 import unittest
 
 import pictures
-from browser import Browser, StaticServer, copy_page, wait_until, SERVED_NAME
+from browser import StaticServer, copy_page, wait_until, SERVED_NAME
+import engines
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 PAGE = os.environ.get("STONE_DRIFT_WEB_PAGE", os.path.join(ROOT, "build-web", "stone-drift-web"))
@@ -23,7 +24,8 @@ BTN_UP, BTN_LEFT, BTN_RIGHT, BTN_KEY1, BTN_SPACE, BTN_ENTER = 1, 3, 4, 18, 21, 2
 KEYS = {"Space": (" ", "Space", 32), "ArrowLeft": ("ArrowLeft", "ArrowLeft", 37),
         "ArrowUp": ("ArrowUp", "ArrowUp", 38), "ArrowRight": ("ArrowRight", "ArrowRight", 39),
         "1": ("1", "Digit1", 49), "Enter": ("Enter", "Enter", 13),
-        "ArrowDown": ("ArrowDown", "ArrowDown", 40), "Escape": ("Escape", "Escape", 27)}
+        "ArrowDown": ("ArrowDown", "ArrowDown", 40), "Escape": ("Escape", "Escape", 27),
+        "Shift": ("Shift", "ShiftLeft", 16)}
 
 STEP = "0.0166667"  # the desktop tests' fixed step
 
@@ -117,7 +119,9 @@ class GamePage:
         try:
             copy_page(PAGE, self.scratch.name)
             self.server = StaticServer(self.scratch.name).__enter__()
-            self.browser = Browser(self.width, self.height).__enter__()
+            self.browser = engines.open_browser(self.width, self.height).__enter__()
+            if hasattr(self.browser, "serve_preloads_from"):
+                self.browser.serve_preloads_from(self.server)
         except BaseException:
             self.__exit__(None, None, None)
             raise
@@ -133,9 +137,7 @@ class GamePage:
 
     def metrics(self, width, height):
         self.width, self.height = width, height
-        self.browser.send("Emulation.setDeviceMetricsOverride",
-                          {"width": width, "height": height, "deviceScaleFactor": self.scale,
-                           "mobile": self.mobile})
+        self.browser.set_viewport(width, height, self.scale, self.mobile)
 
     def open(self, settings=None, files=None, remove=(), before_main="", canvas=None, path=None):
         """Loads the page with settings; files {path: text} are written and the paths in remove

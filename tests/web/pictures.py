@@ -88,6 +88,16 @@ def read_png(data):
     return Picture(w, h, rgb)
 
 
+def write_png(pic):
+    """PNG bytes of a Picture (8-bit RGB)."""
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    row = 3 * pic.w
+    raw = b"".join(b"\0" + pic.rgb[y * row:(y + 1) * row] for y in range(pic.h))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", pic.w, pic.h, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 1)) + chunk(b"IEND", b""))
+
+
 def load(path):
     with open(path, "rb") as f:
         return read_png(f.read())

@@ -5,7 +5,7 @@ background, saying so on the picture; its mute control silences the sound."""
 import json
 import unittest
 
-from game_page import GamePage, wait_until
+from game_page import GamePage, KEYS, wait_until
 
 _CANVAS = """(() => { const c = document.querySelector('#canvas'), r = c.getBoundingClientRect();
   return JSON.stringify({css: [r.width, r.height], buffer: [c.width, c.height],
@@ -105,6 +105,9 @@ class Pause(unittest.TestCase):
             page.wait_state("running", 120)
             b = page.browser
             b.evaluate(_TICKS)
+            # A player's first key starts the sound where the browser waits for one (WebKit
+            # does); Shift does nothing else on the title.
+            b.key(*KEYS["Shift"])
             b.wait_for(f"{_SOUND} === 'running'", 60, "the sound to play")
             for name, away, back in (("hidden", _HIDE, _SHOW), ("in the background", _BLUR, _FOCUS)):
                 with self.subTest(name):
@@ -132,8 +135,7 @@ class Pause(unittest.TestCase):
             for muted, sound in ((True, "suspended"), (False, "running")):
                 x, y = b.evaluate("(() => { const r = document.querySelector('#mute').getBoundingClientRect();"
                                   " return [r.x + r.width / 2, r.y + r.height / 2]; })()")
-                for kind in ("mousePressed", "mouseReleased"):
-                    b.send("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+                b.click(x, y)
                 b.wait_for(f"stoneDrift.muted === {str(muted).lower()} && {_SOUND} === '{sound}'", 30,
                            f"the sound {sound} with the mute control {'on' if muted else 'off'}")
                 start = page.recorded_frames(rec)
