@@ -336,6 +336,7 @@ int drawFaces(const float* verts, const int* faces, int faceCount) {
 }  // namespace
 
 int qeDrawFaces(const float* verts, const int* faces, int faceCount) {
+  qei::pauseFacesDrawn();
   if (!qei::seams.facesDrawing) return drawFaces(verts, faces, faceCount);
   qei::seams.facesDrawing(true);
   int rc = drawFaces(verts, faces, faceCount);

@@ -33,6 +33,13 @@ struct ScriptedButton {
   int button;   // engine button number, 0..63
   bool down;
 };
+// A stretch of frames shown paused after a frame of the session: the game still, its last
+// picture under the pause notice, or under the controls.
+struct PauseSpan {
+  long after;     // the frame it follows (0: before the first)
+  bool controls;  // the controls were shown, not the pause notice
+  long frames;    // how many frames it lasted, at least 1
+};
 struct Snapshot {
   long frame;        // the frame whose picture is written
   std::string path;  // the PNG file it goes to
@@ -46,6 +53,7 @@ struct Settings {
   bool replay = false;                // QE_REPLAY was given: steps and buttons come from it
   std::vector<double> replaySteps;    // seconds of frame 1, 2, ...
   std::vector<ScriptedButton> replayInput;  // in frame order, file order within a frame
+  std::vector<PauseSpan> replayPauses;      // in frame order, file order after a frame
   FileIdentity replayFile;            // the file QE_REPLAY read, which a recording must spare
 };
 // Reads the QE_* settings through env (getenv in the program). 0 on success; negative with a
@@ -86,6 +94,9 @@ int replayParse(const std::string& name, const char* text, size_t size, Settings
 // Negative when it cannot write there: not a regular or new file, or keep (the file being
 // replayed), which is left as it was.
 int recordOpen(const std::string& path, std::string& error, const FileIdentity* keep = nullptr);
+// One frame shown paused after the frames written so far, the controls shown or the pause
+// notice: a stretch of them becomes one line, written once it ends.
+void recordPaused(bool controls);
 // Ends the frame: its buttons, then its step. Negative, the recording closed and error set,
 // when the file could not take them.
 int recordStep(double seconds, std::string& error);
@@ -161,6 +172,35 @@ void controllersStartup();     // opens the controllers already plugged in; neve
 void controllersShutdown();    // closes them and lets go of what they held
 // Plug, unplug, button and stick events; false for an event that is not a controller's.
 bool controllerEvent(const SDL_Event& e);
+int controllersInUse();        // controllers plugged in and open
+
+// ===== Pause (pause.cpp) =====================================================================
+// The game stands still while the player pauses it (P, Pause, a controller's Start in play),
+// while the window is away (no keyboard focus, or minimised) and while the controls are shown
+// (F1): no frame function runs, the clock and the sound stop, and the last picture is shown
+// again under a notice. A recording notes each paused stretch and its replay shows it again.
+
+// Start-up: nothing paused, the hint of the controls due. A replay's stretches come from
+// settings; scripted runs never pause for the window.
+void pauseStart(const Settings& settings, bool scripted);
+// A key the engine keeps for the player (pause, the controls, the sound's level): true when it
+// was taken, so that it reaches no button.
+bool pauseKey(int scancode, bool down);
+// A controller's Start: true when it pauses or resumes (its release too), pressing nothing.
+// Anywhere but in play it is the game's.
+bool pauseStartButton(bool down);
+void pauseAway(bool away);   // the window lost the keyboard or was minimised (false: back)
+bool pauseWaits();           // paused for the window: the loop may wait for events
+// After the frame's events: true when the frame is a paused one, its picture drawn (the last
+// frame's under the notice) and nothing run. frame: the frames run so far.
+bool pauseFrame(long frame);
+bool pauseReplayPending(long frame);  // a replay's stretch after that frame is still to come
+void pauseFacesDrawn();      // a frame function drew faces: the game is in play
+void pauseFrameRan();        // the frame functions are over
+void pauseNotices();         // over a frame that ran: a short notice, the hint of the controls
+void pauseTouch(bool on);    // a page's touch controls are in use (the page says so)
+// What the engine shows as its controls, line by line, for the devices in use.
+std::vector<std::string> pauseControlsText(bool controller, bool touch);
 
 // ===== Console and errors (console.cpp) ======================================================
 
@@ -180,6 +220,14 @@ ConsoleLayout consoleLayout(int width, int height);
 // One line as the rows it is drawn in, none longer than columns: broken at spaces where it can
 // (the spaces at a break are dropped); a word longer than a row is cut where the row ends.
 std::vector<std::string> consoleWrap(const std::string& line, int columns);
+// Flat text over the frame in the console's font, for the engine's notices: begin sets the
+// state (pixels from the viewport's top left, y down) and gives the viewport's size, end puts
+// the state back. Text is drawn with a shadow, scale screen pixels to a font pixel.
+void overlayBegin(int& width, int& height);
+void overlayEnd();
+void overlayBox(int x, int y, int w, int h, float alpha);  // a black box of that opacity
+void overlayText(const std::string& text, int x, int y, int scale, const float rgb[3]);
+int overlayTextWidth(const std::string& text, int scale);
 // The 5x8 glyph of a printable ASCII character: a byte per row, top row first, bit 4 the
 // leftmost column. Null for any other character (drawn as a blank cell).
 const unsigned char* consoleGlyph(char c);
@@ -187,6 +235,12 @@ const unsigned char* consoleGlyph(char c);
 // ===== Sound (sound.cpp) =====================================================================
 
 int soundStartup();            // opens the mixer; falls back to a silent driver; never fatal
+// The player's mix over every channel: muted or not, and a level of 0..kSoundSteps (full at
+// start), each step a tenth of full scale. Any time; the keys and the page's button set it.
+constexpr int kSoundSteps = 10;
+void soundSetMix(bool muted, int level);
+bool soundMuted();
+int soundLevel();
 void soundShutdown();          // frees every sound and closes the mixer
 unsigned soundDeviceId();      // the mixer's output device; 0 when not known
 // An output device went away: reopen on the default device (or silent), loops carrying on.
