@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "internal.h"
+#include "controller.h"
+#include "input.h"
+#include "pause.h"
 #include "qe.h"
 
 namespace {

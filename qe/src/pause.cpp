@@ -1,6 +1,8 @@
 // The player's own keys, which the game never sees: pause, the controls on screen and the
 // sound's level. While the game is paused no frame function runs, the clock and the sound stand
 // still, and the last picture is shown again under a notice; a recording notes how long.
+#include "pause.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -8,9 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "console.h"
+#include "controller.h"
 #include "gfx/gfx.h"
-#include "internal.h"
 #include "qe.h"
+#include "replay.h"
+#include "sound.h"
+#include "timing.h"
+#include "window.h"
 
 namespace {
 

@@ -10,11 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "console.h"
 #include "frame_session.h"
 #include "gfx/gfx.h"
+#include "input.h"
 #include "kit/engine_keys.h"
 #include "kit/engine_session.h"
 #include "kit/files.h"
+#include "window.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "gfx/gfx.h"
-#include "internal.h"
 #include "kit/console_text.h"
 #include "kit/engine_keys.h"
 #include "kit/engine_session.h"
 #include "kit/files.h"
 #include "kit/room.h"
 #include "qe.h"
+#include "window.h"
 
 namespace pause_keys {
 

@@ -1,10 +1,10 @@
 // Keys for an engine running in-process, through SDL's queue as a keyboard sends them. Needs
-// the engine's internal header (qe/src on the include path).
+// the engine's window header (qe/src on the include path).
 #pragma once
 
 #include <SDL.h>
 
-#include "internal.h"
+#include "window.h"
 
 namespace kit {
 
