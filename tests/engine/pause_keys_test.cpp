@@ -15,12 +15,13 @@
 #include "kit/engine_session.h"
 #include "kit/files.h"
 #include "kit/room.h"
+#include "pause.h"
 #include "qe.h"
 #include "window.h"
 
 namespace pause_keys {
 
-constexpr int kWidth = 320, kHeight = 240;
+constexpr int kWidth = 600, kHeight = 450;  // the picture of a page at 800x450
 constexpr int kScale = 2;  // the notices' letters at this height
 
 struct Scene {
@@ -210,6 +211,99 @@ TEST_F(PauseKeys, OnAStillScreenStartIsTheGamesAndPPausesNothing) {
   EXPECT_EQ(scene.ran, ran + 3);
   SDL_JoystickClose(joy);
   SDL_JoystickDetachVirtual(index);
+}
+
+// F1 shows the controls over any screen and stands the game still until F1 again; a
+// controller's buttons are listed once one is plugged in.
+TEST_F(PauseKeys, F1ShowsTheControlsOfTheDevicesInUseOverAnyScreen) {
+  for (bool play : {true, false}) {
+    for (bool pad : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (play ? "in play" : "still screen")
+                                      << (pad ? ", a controller" : ""));
+      scene.play = play;
+      int index = -1;
+      SDL_Joystick* joy = nullptr;
+      if (pad) {
+        index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER,
+                                          SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+        ASSERT_GE(index, 0) << SDL_GetError();
+        joy = SDL_JoystickOpen(index);
+      }
+      qeFrameRun();
+      int ran = scene.ran;
+      tapKey(SDL_SCANCODE_F1);
+      qeFrameRun();
+      qeFrameRun();
+      kit::Picture p = shown();
+      EXPECT_EQ(scene.ran, ran) << "play stands still while the controls show";
+      EXPECT_TRUE(kit::showsText(p, "CONTROLS", kScale));
+      EXPECT_TRUE(kit::showsText(p, "pause      P", kScale));
+      EXPECT_TRUE(kit::showsText(p, "F1: close", kScale));
+      EXPECT_EQ(kit::showsText(p, "controller", kScale), pad);
+      EXPECT_FALSE(kit::showsText(p, "touch", kScale)) << "no touch pad on the desktop";
+      tapKey(SDL_SCANCODE_F1);
+      qeFrameRun();
+      EXPECT_EQ(scene.ran, ran + 1);
+      EXPECT_FALSE(kit::showsText(shown(), "CONTROLS", kScale));
+      if (joy) SDL_JoystickClose(joy);
+      if (index >= 0) SDL_JoystickDetachVirtual(index);
+    }
+  }
+}
+
+// The table has a column for each device in use, and each row fits the picture at the
+// smallest scale, 2 screen pixels a font pixel.
+TEST_F(PauseKeys, TheControlsTableHasAColumnForEachDeviceAndFits) {
+  for (bool pad : {false, true}) {
+    for (bool touch : {false, true}) {
+      std::vector<std::string> lines = qei::pauseControlsText(pad, touch);
+      ASSERT_GE(lines.size(), 3u);
+      EXPECT_EQ(lines[1].find("controller") != std::string::npos, pad);
+      EXPECT_EQ(lines[1].find("touch") != std::string::npos, touch);
+      // 450 rows: the page at 800x450, whose 4:3 picture is 600 wide.
+      EXPECT_LE(static_cast<int>(lines.size()) * 20 + 24, 450);
+      for (const std::string& l : lines) EXPECT_LE(qei::overlayTextWidth(l, 2), 600 - 24) << l;
+    }
+  }
+}
+
+// For five seconds from the start a still screen shows how to see the controls; play ends
+// the hint for good.
+TEST_F(PauseKeys, TheHintShowsOnAStillScreenForFiveSecondsFromTheStart) {
+  scene.play = false;
+  qeFrameRun();
+  EXPECT_TRUE(kit::showsText(shown(), "F1: controls", kScale));
+  qeTimeSetFixedStep(5.0f);
+  qeFrameRun();
+  EXPECT_FALSE(kit::showsText(shown(), "F1: controls", kScale)) << "past five seconds";
+
+  qeShutdown();
+  ASSERT_EQ(startSized(), 0);
+  qeTimeSetFixedStep(1.0f / 60.0f);
+  qeObjAddFnc(drawScene);
+  scene.play = true;
+  qeFrameRun();
+  scene.play = false;
+  qeFrameRun();
+  EXPECT_FALSE(kit::showsText(shown(), "F1: controls", kScale)) << "once play began";
+}
+
+// Each change of the sound's level shows it for a moment, muted too.
+TEST_F(PauseKeys, TheSoundKeysShowTheLevel) {
+  struct Case {
+    SDL_Scancode key;
+    const char* shows;
+  } cases[] = {
+      {SDL_SCANCODE_MINUS, "Sound 90%"},
+      {SDL_SCANCODE_M, "Sound off (M: on)"},
+      {SDL_SCANCODE_M, "Sound 90%"},
+      {SDL_SCANCODE_EQUALS, "Sound 100%"},
+  };
+  for (const Case& c : cases) {
+    tapKey(c.key);
+    qeFrameRun();
+    EXPECT_TRUE(kit::showsText(shown(), c.shows, kScale)) << c.shows;
+  }
 }
 
 // Each iteration of the loop as the player saw it, and how many frames had run by then.
