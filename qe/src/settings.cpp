@@ -1,4 +1,5 @@
 // The QE_* settings that tests and automation use to run the program exactly and repeatably.
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -7,8 +8,10 @@
 #include <algorithm>
 #include <new>
 
-#include "internal.h"
+#include "files.h"
 #include "qe.h"
+#include "replay.h"
+#include "settings.h"
 
 namespace {
 
