@@ -47,6 +47,7 @@ struct Settings {
   std::vector<double> replaySteps;    // seconds of frame 1, 2, ...
   std::vector<ScriptedButton> replayInput;  // in frame order, file order within a frame
   FileIdentity replayFile;            // the file QE_REPLAY read, which a recording must spare
+  FileIdentity inputFile;             // the file QE_INPUT read, which a recording must spare too
 };
 // Reads the QE_* settings through env (getenv in the program). 0 on success; negative with a
 // one-line message in error when a setting is malformed.
@@ -263,9 +264,14 @@ std::string fileRead(const char* path, size_t cap, FileBytes& out, FileIdentity*
 // written and closed, so a reader never sees part of it. The target must be a regular file or
 // new. Empty on success, else why not.
 std::string fileWriteWhole(const std::string& path, const void* data, size_t size);
+// Removes the temporary file fileWriteWhole is writing, if any: the run ends at once.
+void fileRemoveTemporary();
 // Opens a file to write, created when missing and truncated only once known to be a regular
-// file that is not keep (the file another setting reads). Null with why set.
-FILE* fileOpenToWrite(const std::string& path, const FileIdentity* keep, std::string& why);
+// file that is not keep (the file another setting reads), locked against any other run's
+// writing (platformLockExclusive) and, with onlyOver, empty or beginning with it (a file of the
+// kind written, never another). Null with why set.
+FILE* fileOpenToWrite(const std::string& path, const FileIdentity* keep, std::string& why,
+                      const char* onlyOver = nullptr);
 // The identity of the file a path names; not known when there is none.
 FileIdentity fileIdentity(const char* path);
 
@@ -307,6 +313,21 @@ FILE* platformCreateNew(const std::string& path, bool& taken, std::string& why);
 bool platformReplace(const std::string& from, const std::string& to, std::string& why);
 void platformRemove(const std::string& path);
 FileIdentity platformFileIdentity(const char* path);  // not known when there is no such file
+// Takes an exclusive lock on a file opened to write (flock; LockFileEx on Windows), held while it
+// stays open; false when another process holds one (why set then), so two runs never write one
+// file at once.
+bool platformLockExclusive(FILE* f, std::string& why);
+// The signals that end a run: hang-up, interrupt, quit, broken pipe, alarm, user signal 1 and
+// terminate (Windows: Ctrl+C, Ctrl+Break and the console's close). From on until off, each is
+// only noted (the handlers do nothing else) and the loop ends at its next frame; a second
+// interrupt or quit from the keyboard ends the process at once. off puts back what was there.
+void platformCatchEndSignals(bool on);
+int platformEndSignal();                     // the first noted since on; 0 when none
+std::string platformSignalName(int signal);  // "SIGHUP (hang-up)"
+// Xlib ends the process when its connection to the display breaks, whichever connection it is
+// (Xlib's handler is the process's): lost is called first, and must not return. Nothing
+// without X11.
+void platformWatchDisplay(void (*lost)());
 // What a path is when it is there: 0 none, 1 a regular file, 2 anything else.
 int platformFileKind(const char* path);
 const char* platformEnv(const char* name);    // a setting's value as UTF-8, or null
