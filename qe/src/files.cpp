@@ -16,7 +16,9 @@
 #include <string>
 #include <unordered_set>
 
-#include "internal.h"
+#include "console.h"
+#include "files.h"
+#include "platform.h"
 #include "qe.h"
 
 // The engine names no game: the data folder's name comes from the game's build, which

@@ -11,9 +11,21 @@
 #include <string>
 #include <vector>
 
+#include "console.h"
+#include "controller.h"
+#include "debug.h"
+#include "files.h"
 #include "gfx/gfx.h"
-#include "internal.h"
+#include "images.h"
+#include "input.h"
+#include "platform.h"
 #include "qe.h"
+#include "replay.h"
+#include "settings.h"
+#include "sound.h"
+#include "timing.h"
+#include "views.h"
+#include "window.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // What the engine needs from Linux: the frame wait, debugger, and the constant-memory test (the
-// clock, folders and files are platform_posix.cpp's). The contract is in internal.h.
+// clock, folders and files are platform_posix.cpp's). The contract is in platform.h.
 // (Sanitizer builds keep every library mapped to the end; tests/sanitizer/sanitizer_defaults.cpp
 // does that for the whole process.)
 #include <signal.h>
@@ -14,7 +14,7 @@
 
 #include <SDL_hints.h>
 
-#include "internal.h"
+#include "platform.h"
 
 // Last: Xlib's macros (None, Bool, Status) would spoil the headers above.
 #include <SDL_syswm.h>

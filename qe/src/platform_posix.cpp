@@ -1,4 +1,4 @@
-// What Linux and a web page share of the platform contract (internal.h): a POSIX clock, folders,
+// What Linux and a web page share of the platform contract (platform.h): a POSIX clock, folders,
 // files and settings. Built beside platform_linux.cpp or platform_web.cpp.
 #include <fcntl.h>
 #include <sys/file.h>
@@ -12,7 +12,8 @@
 #include <cstring>
 #include <string>
 
-#include "internal.h"
+#include "files.h"
+#include "platform.h"
 
 namespace qei {
 

@@ -1,6 +1,6 @@
 // What the engine needs from a web page (built with Emscripten): the frame loop that the browser
 // drives, and the way out; the clock and files (the page's in-memory file system) are
-// platform_posix.cpp's. The contract is in internal.h; the page that hosts the program is
+// platform_posix.cpp's. The contract is in platform.h; the page that hosts the program is
 // dist/web/index.html.
 //
 // The browser owns the frame: a program that loops never lets the page draw. So the engine's
@@ -13,7 +13,10 @@
 #include <SDL.h>
 
 #include "gfx/gfx.h"
-#include "internal.h"
+#include "images.h"
+#include "input.h"
+#include "platform.h"
+#include "timing.h"
 
 namespace {
 

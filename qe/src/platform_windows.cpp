@@ -1,6 +1,6 @@
 // What the engine needs from Windows: clock and frame wait, debugger, folders and files with
 // UTF-8 paths (through the wide-character calls), the constant-memory test, and the start-up
-// message box. The contract is in internal.h.
+// message box. The contract is in platform.h.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -19,7 +19,9 @@
 #include <mutex>
 #include <string>
 
-#include "internal.h"
+#include "files.h"
+#include "platform.h"
+#include "window.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002

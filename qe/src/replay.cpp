@@ -12,6 +12,7 @@
 // written when the session ends, tells a whole recording from one cut short (a full disk, a
 // crash); recordings of the first form, which had none, still replay.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -21,8 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "internal.h"
+#include "files.h"
+#include "input.h"
 #include "qe.h"
+#include "replay.h"
+#include "settings.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 // The QE_* settings that tests and automation use to run the program exactly and repeatably.
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -8,8 +9,10 @@
 #include <new>
 #include <utility>
 
-#include "internal.h"
+#include "files.h"
 #include "qe.h"
+#include "replay.h"
+#include "settings.h"
 
 namespace {
 
