@@ -145,7 +145,7 @@ int replayRead(const char* path, Settings& out, std::string& error) {
 int recordOpen(const std::string& path, std::string& error, const FileIdentity* keep) {
   recordClose();
   std::string why;
-  rec.file = fileOpenToWrite(path, keep, why);
+  rec.file = fileOpenToWrite(path, keep, why, "game-record ");
   rec.path = path;
   if (rec.file && (std::fprintf(rec.file, "%s\n", kHeader) < 0 || std::fflush(rec.file) != 0))
     why = std::strerror(errno);

@@ -29,6 +29,7 @@ struct Settings {
   std::vector<double> replaySteps;    // seconds of frame 1, 2, ...
   std::vector<ScriptedButton> replayInput;  // in frame order, file order within a frame
   FileIdentity replayFile;            // the file QE_REPLAY read, which a recording must spare
+  FileIdentity inputFile;             // the file QE_INPUT read, which a recording must spare too
 };
 // Reads the QE_* settings through env (getenv in the program). 0 on success; negative with a
 // one-line message in error when a setting is malformed.
