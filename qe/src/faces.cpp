@@ -1,12 +1,13 @@
 // Face drawing and the segment-against-mesh test that callers decide their hits with.
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "faces.h"
 #include "gfx/gfx.h"
-#include "internal.h"
+#include "pause.h"
 #include "qe.h"
+#include "seams.h"
 
 namespace {
 
@@ -336,6 +337,7 @@ int drawFaces(const float* verts, const int* faces, int faceCount) {
 }  // namespace
 
 int qeDrawFaces(const float* verts, const int* faces, int faceCount) {
+  qei::pauseFacesDrawn();
   if (!qei::seams.facesDrawing) return drawFaces(verts, faces, faceCount);
   qei::seams.facesDrawing(true);
   int rc = drawFaces(verts, faces, faceCount);
