@@ -141,6 +141,7 @@ class Firefox(_Other):
         if not os.environ.get("DISPLAY"):
             raise unittest.SkipTest("Firefox: no X display (source scripts/display.sh)")
         browser._become_subreaper()
+        browser.end_on_termination()
         self.profile = tempfile.mkdtemp(prefix="stone-drift-firefox-")
         self._err = open(os.path.join(self.profile, "driver-stderr.txt"), "wb")
         self.proc = subprocess.Popen(["node", os.path.join(HERE, "firefox", "driver.mjs")],
@@ -303,6 +304,7 @@ class WebKit(_Other):
             raise BrowserError("no selenium: run scripts/deps --web-test-others") from None
         if not os.environ.get("DISPLAY"):
             raise unittest.SkipTest("WebKitGTK: no X display (source scripts/display.sh)")
+        browser.end_on_termination()
         options = webdriver.WebKitGTKOptions()
         options.binary_location = minibrowser()
         options.add_argument("--automation")

@@ -107,6 +107,8 @@ def load(path):
 DIGIT = 0.04
 LOGO = (0.385, 0.425, 0.625, 0.485)
 CONTINUE = (0.385, 0.48, 0.625, 0.54)
+# The engine's line about the controls, under the title in the first seconds after start.
+CONTROLS_HINT = (0.3, 0.86, 0.7, 0.95)
 GAMEOVER = (0.385, 0.425, 0.625, 0.485)
 SCORE_LABEL = (0.36, 0.47, 0.52, 0.51)
 FINAL_SCORE = (0.52, 0.47, 0.52 + 3 * DIGIT, 0.47 + DIGIT)
@@ -153,7 +155,7 @@ def lit_count(pic):
 
 
 def is_title(pic):
-    return lit_in(pic, CONTINUE) > 0 and lit_outside(pic, [LOGO, CONTINUE]) == 0
+    return lit_in(pic, CONTINUE) > 0 and lit_outside(pic, [LOGO, CONTINUE, CONTROLS_HINT]) == 0
 
 
 def is_game_over(pic):
