@@ -67,7 +67,7 @@ const Refusal kRefusals[] = {
     {"RecordDevice", {{"QE_RECORD", "/dev/full"}}, {"QE_RECORD", "is a device"}},
     {"InputFolder", {{"QE_INPUT", "@"}}, {"QE_INPUT", "is a folder"}},
     {"InputTooLarge", {{"QE_INPUT", "@/huge.txt"}}, {"QE_INPUT", "is larger than 64 MB"}},
-    {"ReplayTooLarge", {{"QE_REPLAY", "@/huge.txt"}}, {"QE_REPLAY", "is larger than 64 MB"}},
+    {"ReplayTooLarge", {{"QE_REPLAY", "@/huger.txt"}}, {"QE_REPLAY", "is larger than 1024 MB"}},
     {"RecordOverReplay", {{"QE_REPLAY", "@/session.txt"}, {"QE_RECORD", "@/session.txt"}},
      {"QE_RECORD", "is the file QE_REPLAY reads"}},
     {"RecordOverReplayByLink", {{"QE_REPLAY", "@/session.txt"}, {"QE_RECORD", "@/link.txt"}},
@@ -96,6 +96,10 @@ TEST_P(Refused, WithOneLineAndStatusTwoAndNothingWaitedForOrDestroyed) {
   ASSERT_NE(huge, nullptr);
   ASSERT_EQ(ftruncate(fileno(huge), (64 << 20) + 1), 0);  // sparse: no disk taken
   std::fclose(huge);
+  FILE* huger = std::fopen((dir + "/huger.txt").c_str(), "wb");  // past a recording's 1 GB
+  ASSERT_NE(huger, nullptr);
+  ASSERT_EQ(ftruncate(fileno(huger), (off_t(1) << 30) + 1), 0);
+  std::fclose(huger);
   ASSERT_TRUE(writeFile(dir + "/session.txt", kSession));
   ASSERT_EQ(symlink((dir + "/session.txt").c_str(), (dir + "/link.txt").c_str()), 0);
   ASSERT_TRUE(writeFile(dir + "/cut-line.txt", kSession.substr(0, kSession.find("2 step") + 9)));

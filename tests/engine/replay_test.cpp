@@ -86,6 +86,39 @@ TEST_F(Replay, ARecordingReadsBackToTheSameStepsAndButtonsAtTheirFrames) {
   }
 }
 
+// A recording stops where a replay would stop reading it, closed there so that it replays
+// whole, and says so as it stops; the session goes on. A day of play is well inside.
+TEST_F(Replay, ARecordingStopsWholeAtTheCapAndADayOfPlayReplays) {
+  std::string error;
+  ASSERT_EQ(qei::recordOpen(path, error, nullptr, 200), 0) << error;
+  long frames = 0;
+  while (frames < 100 && qei::recordStep(0.016666666666666666, error) == 0) ++frames;
+  ASSERT_LT(frames, 100);
+  EXPECT_EQ(error, "QE_RECORD: '" + path + "' has reached 200 bytes, the most a replay reads: " +
+                       "it holds frames 1 to " + std::to_string(frames) +
+                       ", and the rest of the session is not recorded");
+  EXPECT_EQ(qei::recordStep(0.01, error), 0) << "the session goes on";
+  std::string text = kit::readFile(path), last = "end " + std::to_string(frames) + "\n";
+  EXPECT_LE(text.size(), 200u);
+  ASSERT_GT(text.size(), last.size());
+  EXPECT_EQ(text.substr(text.size() - last.size()), last);
+  qei::Settings s;
+  ASSERT_EQ(read(s, error), 0) << error;
+  EXPECT_EQ(s.replaySteps.size(), static_cast<size_t>(frames));
+
+  // 24 hours at 60 frames a second, Space tapped every second, as a recording writes them.
+  constexpr long kDay = 24L * 3600 * 60;
+  ASSERT_EQ(qei::recordOpen(path, error), 0) << error;
+  for (long f = 1; f <= kDay; ++f) {
+    if (f % 60 == 0) qei::replayButtonEvent(QE_BTN_SPACE, (f / 60) % 2 == 1);
+    ASSERT_EQ(qei::recordStep(0.016712345678901234, error), 0) << error;
+  }
+  ASSERT_EQ(qei::recordClose(&error), 0) << error;
+  ASSERT_EQ(read(s, error), 0) << error;
+  EXPECT_EQ(s.replaySteps.size(), static_cast<size_t>(kDay));
+  EXPECT_EQ(s.replayInput.size(), static_cast<size_t>(kDay / 60));
+}
+
 // The closing line tells a whole recording from one cut short; recordings from before it
 // existed, of the first form, replay as they did.
 TEST_F(Replay, ARecordingEndsWithItsClosingLineAndTheFirstFormStillReplays) {
@@ -104,6 +137,14 @@ TEST_F(Replay, ARecordingEndsWithItsClosingLineAndTheFirstFormStillReplays) {
   write("game-record 2\r\n1 step 0\r\nend 1\r\n# kept after the end\r\n\r\n");
   ASSERT_EQ(read(s, error), 0) << error;
   EXPECT_EQ(s.replaySteps.size(), 1u);
+  // Lines of blanks are blank lines, before and after the closing line.
+  write("game-record 2\n \t\n1 step 0\nend 1\n  \n\t\n");
+  ASSERT_EQ(read(s, error), 0) << error;
+  EXPECT_EQ(s.replaySteps.size(), 1u);
+  // A run ended before its first frame (QE_EXIT_AFTER=0, a signal at once) is whole.
+  write("game-record 2\nend 0\n");
+  ASSERT_EQ(read(s, error), 0) << error;
+  EXPECT_TRUE(s.replaySteps.empty());
 }
 
 TEST_F(Replay, DuringAReplayOnlyItsOwnButtonsCount) {
@@ -151,7 +192,7 @@ TEST_F(Replay, MalformedRecordingsAreRefusedNamingTheLine) {
       {"game-record 2\n1 step 0\nend 1\n2 step 0.5\n", "nothing may follow"},
       {"game-record 2\n1 step 0\nend\n", "line 3"},
       {"game-record 2\n1 step 0\nend 1 2\n", "line 3"},
-      {"game-record 2\nend 0\n", "holds no frame"},
+      {"game-record 2\n", "holds no frame"},
       {"game-record 1\n1 step 0\nend 1\n", "line 3"},  // the first form has no closing line
   };
   for (const auto& c : cases) {
@@ -163,6 +204,13 @@ TEST_F(Replay, MalformedRecordingsAreRefusedNamingTheLine) {
     EXPECT_NE(error.find(c.named), std::string::npos) << c.text << " -> " << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }
+  // A NUL inside a word does not end it: the step is '0' and more.
+  const char nul[] = "game-record 2\n1 step 0\0junk\nend 1\n";
+  write(std::string(nul, sizeof nul - 1));
+  qei::Settings s;
+  std::string error;
+  EXPECT_LT(read(s, error), 0);
+  EXPECT_NE(error.find("line 2"), std::string::npos) << error;
 }
 
 TEST_F(Replay, SettingsThatCannotBeHonouredAreRefused) {
