@@ -26,6 +26,7 @@
 #include "qe.h"
 #include "replay.h"
 #include "settings.h"
+#include "timing.h"
 
 namespace {
 
@@ -54,8 +55,9 @@ bool parseStep(const std::string& text, double& out) {
   errno = 0;
   out = std::strtod(text.c_str(), &end);
   // The whole word: a NUL inside it ends the C string, not the word.
+  // At most the longest step, as a fixed step's float holds it (0.1 as a float is a little more).
   return errno == 0 && end == text.c_str() + text.size() && std::isfinite(out) && out >= 0.0 &&
-         out <= 3600.0;
+         out <= static_cast<double>(static_cast<float>(qei::kMaxStep));
 }
 
 // A line's words, split at blanks; at most most of them, and whether there were more.

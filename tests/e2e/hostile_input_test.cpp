@@ -81,6 +81,7 @@ const Refusal kRefusals[] = {
      {"QE_RECORD", "is the file QE_INPUT reads"}},
     {"RecordOverInputByLink", {{"QE_INPUT", "@/keys.txt"}, {"QE_RECORD", "@/keys-link.txt"}},
      {"QE_RECORD", "@/keys-link.txt", "is the file QE_INPUT reads"}},
+    {"StepLongerThanAFrameMayTake", {{"QE_FIXED_STEP", "0.5"}}, {"QE_FIXED_STEP", "at most 0.1"}},
     {"RecordOverAFileOfAnotherKind", {{"QE_RECORD", "@/notes.txt"}},
      {"QE_RECORD", "@/notes.txt", "holds something else (it begins 'my notes"}},
 };
@@ -362,6 +363,19 @@ long frameNamed(const std::string& line) {
     if (at != std::string::npos) return std::atol(line.c_str() + at + std::strlen(word));
   }
   return -1;
+}
+
+// A run told to end before its first frame writes a recording of no frames, and it replays.
+TEST(OneRecordingOneRun, ARunEndedBeforeItsFirstFrameRecordsWhatReplays) {
+  ScratchTree scratch("no_frames");
+  std::string rec = scratch.root + "/session.txt";
+  Launch l = scripted(0);
+  l.env["QE_RECORD"] = rec;
+  Result r = run(l);
+  expectClean(r);
+  EXPECT_EQ(r.status, 0) << describe(r);
+  EXPECT_EQ(readFile(rec), "game-record 2\nend 0\n");
+  expectWholeRecording(rec, 0);
 }
 
 TEST(OneRecordingOneRun, ASecondRunIsRefusedAndTheFirstRecordingReplaysWhole) {

@@ -53,7 +53,7 @@ TEST_F(Replay, ARecordingReadsBackToTheSameStepsAndButtonsAtTheirFrames) {
   std::string error;
   ASSERT_EQ(qei::recordOpen(path, error), 0) << error;
   // Steps no decimal print of few digits gets back exactly.
-  const double steps[] = {0.0, 1.0 / 3.0, 0.016712345678901234, 0.1, 1e-9};
+  const double steps[] = {0.0, 1.0 / 30.0, 0.016712345678901234, 0.1, 1e-9};
   qei::inputButtonEvent(QE_BTN_SPACE, true);
   ASSERT_EQ(qei::recordStep(steps[0], error), 0);
   ASSERT_EQ(qei::recordStep(steps[1], error), 0);
@@ -124,15 +124,15 @@ TEST_F(Replay, ARecordingStopsWholeAtTheCapAndADayOfPlayReplays) {
 TEST_F(Replay, ARecordingEndsWithItsClosingLineAndTheFirstFormStillReplays) {
   std::string error;
   ASSERT_EQ(qei::recordOpen(path, error), 0) << error;
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(qei::recordStep(0.25, error), 0) << error;
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(qei::recordStep(0.0625, error), 0) << error;
   EXPECT_EQ(qei::recordClose(&error), 0) << error;
-  EXPECT_EQ(kit::readFile(path), "game-record 2\n1 step 0.25\n2 step 0.25\n3 step 0.25\nend 3\n");
+  EXPECT_EQ(kit::readFile(path), "game-record 2\n1 step 0.0625\n2 step 0.0625\n3 step 0.0625\nend 3\n");
   EXPECT_EQ(qei::recordClose(&error), 0) << "closed twice";
 
-  write("game-record 1\n1 step 0\n2 down 21\n2 step 0.5\n");
+  write("game-record 1\n1 step 0\n2 down 21\n2 step 0.05\n");
   qei::Settings s;
   ASSERT_EQ(read(s, error), 0) << error;
-  EXPECT_EQ(s.replaySteps, (std::vector<double>{0.0, 0.5}));
+  EXPECT_EQ(s.replaySteps, (std::vector<double>{0.0, 0.05}));
   ASSERT_EQ(s.replayInput.size(), 1u);
   write("game-record 2\r\n1 step 0\r\nend 1\r\n# kept after the end\r\n\r\n");
   ASSERT_EQ(read(s, error), 0) << error;
@@ -175,6 +175,7 @@ TEST_F(Replay, MalformedRecordingsAreRefusedNamingTheLine) {
       {"game-record 1\n1 step -0.5\n", "line 2"},
       {"game-record 1\n1 step nan\n", "line 2"},
       {"game-record 1\n1 step 1e999\n", "line 2"},
+      {"game-record 2\n1 step 0.2\nend 1\n", "line 2"},  // longer than any frame's step
       {"game-record 1\n1 step 0.1x\n", "line 2"},
       {"game-record 1\n1 step\n", "line 2"},
       {"game-record 1\n1 down 64\n1 step 0\n", "line 2"},
@@ -186,10 +187,10 @@ TEST_F(Replay, MalformedRecordingsAreRefusedNamingTheLine) {
       {"game-record 1\n1 step 0\n2 step 0.01", "line 3 is cut short"},
       {"game-record 2\n1 step 0\n2 step 0.0166", "line 3 is cut short"},
       {"game-record 2\n1 step 0\nend 1", "line 3 is cut short"},
-      {"game-record 2\n1 step 0\n2 step 0.5\n", "no closing line 'end FRAMES'"},
-      {"game-record 2\n1 step 0\n2 step 0.5\n# end 2\n", "add 'end 2'"},
-      {"game-record 2\n1 step 0\n2 step 0.5\nend 1\n", "line 4"},
-      {"game-record 2\n1 step 0\nend 1\n2 step 0.5\n", "nothing may follow"},
+      {"game-record 2\n1 step 0\n2 step 0.05\n", "no closing line 'end FRAMES'"},
+      {"game-record 2\n1 step 0\n2 step 0.05\n# end 2\n", "add 'end 2'"},
+      {"game-record 2\n1 step 0\n2 step 0.05\nend 1\n", "line 4"},
+      {"game-record 2\n1 step 0\nend 1\n2 step 0.05\n", "nothing may follow"},
       {"game-record 2\n1 step 0\nend\n", "line 3"},
       {"game-record 2\n1 step 0\nend 1 2\n", "line 3"},
       {"game-record 2\n", "holds no frame"},
@@ -220,7 +221,7 @@ TEST_F(Replay, SettingsThatCannotBeHonouredAreRefused) {
   EXPECT_LT(qei::settingsRead(readFake, s, error), 0);
   EXPECT_NE(error.find("QE_REPLAY: cannot read"), std::string::npos) << error;
 
-  write("game-record 1\n1 step 0\n2 step 0.5\n");
+  write("game-record 1\n1 step 0\n2 step 0.05\n");
   fakeEnv()["QE_REPLAY"] = path;
   fakeEnv()["QE_SNAPSHOT"] = "3:/tmp/x.png";  // the replay ends after frame 2
   EXPECT_LT(qei::settingsRead(readFake, s, error), 0);

@@ -102,6 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"StepTrailingText", "QE_FIXED_STEP", "0.1s", "0.1s"},
                       BadCase{"StepEmpty", "QE_FIXED_STEP", "", "''"},
                       BadCase{"StepInfinite", "QE_FIXED_STEP", "inf", "inf"},
+                      BadCase{"StepLongerThanAFrameMayTake", "QE_FIXED_STEP", "0.2", "at most 0.1"},
                       // Found by the fuzzer: the value's line end made the message two lines.
                       BadCase{"StepWithALineEnd", "QE_FIXED_STEP", "\n0.1", "'\\x0a0.1'"},
                       BadCase{"SnapshotWithALineEnd", "QE_SNAPSHOT", "3:a\r\n.bmp", "a\\x0d\\x0a.bmp"},
@@ -187,7 +188,7 @@ TEST(Settings, InputAndReplayFilesMustBeFilesThatFitInMemory) {
 TEST(Settings, ARecordingOverTheReplayedFileIsRefused) {
   kit::ScratchTree tree("record_over");
   std::string session = tree.root + "/session.txt";
-  const std::string text = "game-record 2\n1 step 0\n2 step 0.5\nend 2\n";
+  const std::string text = "game-record 2\n1 step 0\n2 step 0.05\nend 2\n";
   ASSERT_TRUE(kit::writeFile(session, text));
   std::vector<std::string> names = {session, tree.root + "/./session.txt"};
 #ifndef _WIN32
