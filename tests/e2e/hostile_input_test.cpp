@@ -189,6 +189,30 @@ TEST(FullDisk, ARecordingThatFillsTheDiskIsNamedAndItsReplayRefused) {
   expectOneLine(rr, {"QE_REPLAY", "cut short"});
 }
 
+// Snapshot names as long as a folder entry may be (255 bytes), in one-byte and two-byte
+// characters: each written, with no temporary name beside it left over.
+TEST(LongNames, SnapshotsWithNamesAsLongAsAFolderAllowsAreWritten) {
+  ScratchTree scratch("long_names");
+  std::string accented;
+  while (accented.size() < 250) accented += "\xc3\xa9";  // e with an acute accent
+  const std::vector<std::string> names = {std::string(236, 'b') + ".png",
+                                          std::string(251, 'a') + ".png", accented + ".png"};
+  std::vector<int> frames = {1, 2, 3};
+  Launch l = scripted(3);
+  l.env["QE_SNAPSHOT"] = snapshotList(frames, [&](int f) { return scratch.root + "/" + names[f - 1]; });
+  Result r = run(l);
+  expectClean(r);
+  EXPECT_EQ(r.status, 0) << describe(r);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(std::to_string(name.size()) + " bytes");
+    EXPECT_TRUE(isFile(scratch.root + "/" + name));
+  }
+  std::string listing = scratch.root + "/../long_names_listing";
+  ASSERT_EQ(std::system(("ls -A " + kit::shellWord(scratch.root) + " > " + kit::shellWord(listing)).c_str()), 0);
+  EXPECT_EQ(lines(readFile(listing)).size(), names.size()) << readFile(listing);
+  std::remove(listing.c_str());
+}
+
 // The files whose headers made SDL's converter write past its buffer or ask for gigabytes, a
 // FIFO and a device in the assets' place: each named with the file and why, and the game
 // plays on with the rest.
