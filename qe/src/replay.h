@@ -25,6 +25,9 @@ int replayParse(const std::string& name, const char* text, size_t size, Settings
 // not written, the file is closed with its closing line, and recordStep says so.
 int recordOpen(const std::string& path, std::string& error, const FileIdentity* keep = nullptr,
                size_t cap = kRecordingCap);
+// One frame shown paused after the frames written so far, the controls shown or the pause
+// notice: a stretch of them becomes one line, written once it ends.
+void recordPaused(bool controls);
 // Ends the frame: its buttons, then its step. Negative, the recording closed and error set,
 // when the file could not take them.
 int recordStep(double seconds, std::string& error);
