@@ -272,6 +272,86 @@ TEST(HostileAssets, SoundsAndPicturesThatAreNoneAreNamedAndPlayGoesOn) {
   EXPECT_NE(r.out.find(cont->path + std::string(": is a device")), std::string::npos) << r.out;
 }
 
+// Assets that are not there, each named with the path the game asked for and why: a link to
+// nothing, a loop of links, and a whole assets folder missing, where the one line says every
+// place the game looked. Play goes on without them.
+struct MissingAsset {
+  const char* name;
+  const char* how;  // "dangling", "loop" or "folder"
+  std::vector<std::string> says;  // in standard output; @ is the scratch folder
+};
+
+const MissingAsset kMissingAssets[] = {
+    {"LinkToNothing", "dangling", {": @/bin/../assets/", " is a link to nothing; not loaded"}},
+    {"LoopOfLinks", "loop", {": @/bin/../assets/", " cannot be followed: Too many levels of symbolic links"}},
+    {"NoAssetsFolder", "folder", {": not found in @/bin/../assets/", " or @/bin/assets/"}},
+};
+
+class MissingAssets : public ::testing::TestWithParam<MissingAsset> {};
+
+TEST_P(MissingAssets, EachIsNamedWithWhyAndPlayGoesOn) {
+  const MissingAsset& c = GetParam();
+  ScratchTree tree("missing_assets");
+  const std::string& root = tree.root;
+  ASSERT_EQ(mkdir((root + "/bin").c_str(), 0755), 0);
+  ASSERT_TRUE(copyFile(gameBinary(), root + "/bin/game"));
+  std::string how = c.how;
+  const AssetFile& sound = kSounds[0];
+  const AssetFile* image = &kImages[0];
+  if (how != "folder") {
+    for (const char* sub : {"/assets", "/assets/snd", "/assets/img"})
+      ASSERT_EQ(mkdir((root + sub).c_str(), 0755), 0);
+    for (const auto* list : {&kSounds, &kImages})
+      for (const AssetFile& a : *list)
+        ASSERT_TRUE(copyFile(sourceDir() + "/assets/" + a.path, root + "/assets/" + a.path));
+    for (const AssetFile* a : {&sound, image}) {
+      std::string full = root + "/assets/" + a->path;
+      std::remove(full.c_str());
+      if (how == "dangling") {
+        ASSERT_EQ(symlink((root + "/nothing").c_str(), full.c_str()), 0);
+      } else {
+        ASSERT_EQ(symlink((full + ".other").c_str(), full.c_str()), 0);
+        ASSERT_EQ(symlink(full.c_str(), (full + ".other").c_str()), 0);
+      }
+    }
+  }
+  Launch l = scripted(5);
+  l.binary = root + "/bin/game";
+  l.workDir = root + "/bin";
+  Result r = run(l);
+  expectClean(r);
+  ASSERT_EQ(r.status, 0) << describe(r);
+  std::vector<std::string> says;
+  for (std::string part : c.says) {
+    for (size_t at = part.find('@'); at != std::string::npos; at = part.find('@'))
+      part.replace(at, 1, root);
+    says.push_back(part);
+  }
+  std::vector<std::string> named;
+  for (const std::string& line : lines(r.out))
+    if (line.find(" not loaded") != std::string::npos) named.push_back(line);
+  if (how == "folder") {
+    // Every asset named, and where the game looked said once.
+    EXPECT_EQ(named.size(), kSounds.size() + kImages.size()) << r.out;
+    EXPECT_EQ(count(r.out, "not found in "), 1) << r.out;
+    for (const std::string& part : says) EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
+    return;
+  }
+  for (const AssetFile* a : {&sound, image}) {
+    SCOPED_TRACE(a->path);
+    std::string line;
+    for (const std::string& n : named)
+      if (n.find(std::string("../assets/") + a->path + ": ") != std::string::npos) line = n;
+    ASSERT_FALSE(line.empty()) << r.out;
+    for (const std::string& part : says) EXPECT_NE(line.find(part), std::string::npos) << line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Assets, MissingAssets, ::testing::ValuesIn(kMissingAssets),
+                         [](const ::testing::TestParamInfo<MissingAsset>& info) {
+                           return std::string(info.param.name);
+                         });
+
 // Memory that runs out while a setting's file is taken in: one line and status 2, not an
 // abort. The address space is limited by prlimit, which the sanitizers' own reservations
 // would not survive, so this is the plain build's test.
@@ -320,8 +400,9 @@ TEST(FailingSoundDevice, IsLetGoAfterAFewReopeningsAndPlayGoesOn) {
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   expectClean(r);
   ASSERT_EQ(r.status, 0) << describe(r);
-  EXPECT_EQ(count(r.out, "sound: the output device went away; reopening\n"), 3) << r.out;
-  EXPECT_EQ(count(r.out, "sound: the output device keeps failing; running silent"), 1) << r.out;
+  EXPECT_EQ(count(r.err, "game: sound: the output device went away; reopening\n"), 3) << r.err;
+  EXPECT_EQ(count(r.err, "game: sound: the output device keeps failing; running silent"), 1)
+      << r.err;
   int opened = count(r.err, "Writing to file [/dev/full]");
   EXPECT_LE(opened, 1 + 3 + static_cast<int>(seconds) + 1) << r.err;
   std::printf("600 frames at a fixed step in %.1f s; the device opened %d times\n", seconds, opened);
