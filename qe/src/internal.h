@@ -105,6 +105,7 @@ int windowOpen(const QeOptions& options);  // SDL video must be up; negative wit
 void windowClose();        // frees the faces' data and the room's first, while the context lives
 SDL_Window* window();      // null before the window exists
 const char* windowTitle();  // the game's name, from its build: the window's and the boxes' title
+const char* windowClass();  // the window's class, from the game's build
 // The game's icon as PNG bytes, compiled in from its build (qe_window_icon in
 // qe/CMakeLists.txt); windowOpen puts it on the window.
 extern const unsigned char windowIconPng[];
@@ -268,6 +269,20 @@ std::string fileWriteWhole(const std::string& path, const void* data, size_t siz
 FILE* fileOpenToWrite(const std::string& path, const FileIdentity* keep, std::string& why);
 // The identity of the file a path names; not known when there is none.
 FileIdentity fileIdentity(const char* path);
+// The places a relative path is looked for, in order, as lines for a player: the folders as
+// this run would try them.
+std::string fileLookupText();
+
+// ===== Program options (options.cpp) =========================================================
+
+// Answers --help and --version before anything starts: the status the program ends with (0, or
+// 2 for an option it does not know), or -1 when the game is to run. Other arguments are the
+// game's, which ignores them.
+int optionsAnswer(int argc, char** argv);
+// The text the game's build gives (qe_program_about in qe/CMakeLists.txt): what the game is, its
+// keys and buttons; and its version.
+extern const char programAbout[];
+extern const char programVersion[];
 
 // ===== Debugger (debug.cpp) ==================================================================
 
@@ -316,6 +331,10 @@ const char* platformEnv(const char* name);    // a setting's value as UTF-8, or 
 // docs/engine.md). Both do nothing on Linux.
 void platformStartupBegin();
 void platformStartupEnd(bool failed);
+// Writes a text for whoever started the program: to standard output (error: standard error).
+// A Windows GUI program has neither when started from a console: there the text goes to the
+// console it was started from, if any.
+void platformTextOut(const std::string& text, bool error);
 // Puts the program's own icon on the window where the system keeps icons in programs: on
 // Windows its first icon resource (the one Explorer shows), large and small at the sizes the
 // system draws them. False where there is none (always on Linux): the window then gets the
@@ -328,6 +347,9 @@ void platformQuietSoundLibrary();
 // Names the window's class to the desktop, before the window is shown: on X11 its WM_CLASS
 // (instance and class name both). Nothing on Windows, where no desktop goes by it.
 void platformWindowClass(SDL_Window* window, const char* name);
+// Before SDL's video starts: on Windows names the class SDL registers for its windows (the
+// task bar and Wine go by it); nothing elsewhere.
+void platformVideoClass(const char* name);
 
 }  // namespace qei
 

@@ -142,6 +142,7 @@ void platformStartupEnd(bool) {}
 // The page's own icon is its business.
 bool platformProgramIcon(SDL_Window*) { return false; }
 void platformWindowClass(SDL_Window*, const char*) {}
+void platformVideoClass(const char*) {}
 void platformQuietSoundLibrary() {}
 
 }  // namespace qei

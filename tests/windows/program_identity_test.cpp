@@ -1,4 +1,4 @@
-// game.exe as Explorer shows it, and the engine's window as the task bar shows it: the
+// stone-drift.exe as Explorer shows it, and the engine's window as the task bar shows it: the
 // program carries the game's icon at every size Explorer picks from, and its version, the
 // same as the Debian package's; the window gets the game's icon at start-up. Read back through
 // the calls Explorer and the task bar make. Built only into the Windows game tests.
@@ -62,7 +62,7 @@ TEST(WindowsProgram, GameExeCarriesTheGamesVersion) {
   // Explorer's "description" is the name a player knows the program by.
   EXPECT_TRUE(versionString(info, L"FileDescription") == L"Stone Drift");
   EXPECT_TRUE(versionString(info, L"ProductName") == L"Stone Drift");
-  EXPECT_TRUE(versionString(info, L"OriginalFilename") == L"game.exe");
+  EXPECT_TRUE(versionString(info, L"OriginalFilename") == L"stone-drift.exe");
 }
 
 TEST(WindowsProgram, GameExesFirstIconIsTheGamesAtEverySize) {
@@ -114,7 +114,7 @@ TEST(WindowsProgram, GameExesFirstIconIsTheGamesAtEverySize) {
 
 // The task bar and the window switcher show the window's own icon: the engine puts the
 // program's icon on it at start-up, large and small at the system's sizes. This test program
-// carries the game's icon resource as game.exe does (tests/windows/CMakeLists.txt).
+// carries the game's icon resource as stone-drift.exe does (tests/windows/CMakeLists.txt).
 TEST(WindowsProgram, TheEnginesWindowGetsTheProgramsIconLargeAndSmall) {
   ASSERT_EQ(kit::startEngine(), 0);
   SDL_SysWMinfo wm;
