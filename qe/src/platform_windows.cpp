@@ -6,6 +6,7 @@
 #endif
 #include <windows.h>
 #include <mmsystem.h>
+#include <SDL.h>
 #include <SDL_syswm.h>
 
 #include <fcntl.h>

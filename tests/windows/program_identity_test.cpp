@@ -121,6 +121,10 @@ TEST(WindowsProgram, TheEnginesWindowGetsTheProgramsIconLargeAndSmall) {
   SDL_VERSION(&wm.version);
   ASSERT_TRUE(SDL_GetWindowWMInfo(qei::window(), &wm));
   HWND hwnd = wm.info.win.window;
+  // The window's class is the game's, not SDL's own "SDL_app".
+  wchar_t className[64] = {};
+  ASSERT_GT(GetClassNameW(hwnd, className, 64), 0);
+  EXPECT_TRUE(std::wstring(className) == L"stone-drift");
   HMODULE program = GetModuleHandleW(nullptr);
   struct Kind {
     const char* what;

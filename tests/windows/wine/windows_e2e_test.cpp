@@ -215,7 +215,7 @@ TEST(WindowsDialog, NoBoxWithQeNoDialogOrWhenStandardErrorIsRead) {
 
 // The task bar's and the window switcher's icon, as Wine hands it to the X server: stone-drift.exe's
 // own, large and small at the system's sizes, the very images of the icon file it was built
-// with. Ended by Escape through the server, so it runs with the other tests that send keys.
+// with; and the program's name as the window's class. Ended by Escape through the server, so it runs with the other tests that send keys.
 TEST(WineWindow, TheWindowShowsTheProgramsIconLargeAndSmall) {
   ScratchTree tree("icon");
   Launch l = scripted(100000000);
@@ -226,6 +226,7 @@ TEST(WineWindow, TheWindowShowsTheProgramsIconLargeAndSmall) {
   // A frame drawn: the window was given its icon before the first.
   ASSERT_TRUE(waitFor(game, [&] { return exists(tree.root + "/running.png"); })) << describe(game.wait());
   const std::vector<uint32_t> icon = windowIcon(window);
+  const std::vector<std::string> names = windowClass(window);
   ASSERT_TRUE(shell("xdotool keydown --window " + window + " Escape"));
   const Result& r = game.wait();
   shell("xdotool keyup Escape");  // a key left down in the server repeats into other windows
@@ -242,6 +243,9 @@ TEST(WineWindow, TheWindowShowsTheProgramsIconLargeAndSmall) {
     at = end;
   }
   EXPECT_EQ(sizes, (std::vector<int>{32, 16})) << "Wine's large and small icons";
+  // Wine names the window after the program, as Windows' task bar groups it.
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names[0], "stone-drift.exe");
 }
 
 // Whether Wine's desktop process (explorer.exe /desktop) of the given prefix is alive.
