@@ -3,7 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "internal.h"
+#include "files.h"
+#include "options.h"
+#include "platform.h"
+#include "settings.h"
+#include "window.h"
 
 namespace {
 
