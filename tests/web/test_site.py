@@ -5,7 +5,9 @@ with no network."""
 import base64
 import json
 import os
+import re
 import shutil
+import subprocess
 import unittest
 from urllib.parse import quote
 
@@ -161,6 +163,57 @@ class Offline(unittest.TestCase):
                              "the server is still there")
             game_page.wait_until(lambda: pictures.is_title(pictures.read_png(b.screenshot_of("#canvas"))), 60,
                                  "the title, offline")
+
+
+def deploy_new_build(folder, mark):
+    """Makes the page folder a build of its own, as a new release would be: its page and its
+    program each carry mark (document.documentElement.dataset.build, window.testBuild), and its
+    service worker the new list."""
+    with open(os.path.join(folder, "index.html"), encoding="utf-8") as f:
+        html = f.read()
+    with open(os.path.join(folder, "index.html"), "w", encoding="utf-8") as f:
+        f.write(html.replace('<html lang="en">', f'<html lang="en" data-build="{mark}">', 1))
+    with open(os.path.join(folder, "stone-drift.js"), "a", encoding="utf-8") as f:
+        f.write(f"\nwindow.testBuild = {json.dumps(mark)};\n")
+    subprocess.run([os.path.join(game_page.ROOT, "scripts", "web"), "--seal", folder], check=True)
+    with open(os.path.join(folder, "sw.js"), encoding="utf-8") as f:
+        return re.search(r'const CACHE = "([^"]+)"', f.read()).group(1)
+
+
+# The build the page runs (its page's mark and its program's), and the caches it has.
+_BUILD = """(async () => JSON.stringify({page: document.documentElement.dataset.build || "first",
+  program: window.testBuild || "first", caches: await caches.keys(),
+  worker: !!navigator.serviceWorker.controller}))()"""
+
+
+class NewBuild(unittest.TestCase):
+    def test_a_host_that_lets_files_be_kept_ten_minutes_still_gets_a_new_build_to_its_player_whole(self):
+        with GamePage(800, 600, headers={"Cache-Control": "max-age=600"}) as page:
+            served = os.path.join(page.scratch.name, SERVED_NAME)
+            b = page.browser
+
+            def build():
+                return json.loads(b.evaluate(_BUILD, await_promise=True))
+
+            def visit(what):
+                page.open({"QE_FIXED_STEP": STEP})
+                page.wait_state("running", 120, what)
+                return build()
+
+            first = visit("the first visit")
+            game_page.wait_until(lambda: (lambda s: s["worker"] and len(s["caches"]) == 1)(build()), 60,
+                                 "the first build kept")
+            second = deploy_new_build(served, "second")
+            # A player comes back: the page they have is still the first build, and the second
+            # is fetched, checked and takes over behind it.
+            back = visit("the visit after the new build")
+            game_page.wait_until(lambda: build()["caches"] == [second], 60,
+                                 f"the second build's cache alone, not {build()['caches']}")
+            again = visit("the visit after that")
+            self.assertEqual((first["page"], first["program"]), ("first", "first"))
+            self.assertEqual(back["page"], back["program"], f"a page of two builds: {back}")
+            self.assertEqual((again["page"], again["program"], again["caches"]), ("second", "second", [second]))
+            self.assertTrue(pictures.is_title(pictures.read_png(b.screenshot_of("#canvas"))), "no title")
 
 
 if __name__ == "__main__":
