@@ -366,8 +366,9 @@ class Browser:
 class StaticServer:
     """Serves one folder on 127.0.0.1 at a port of the system's choosing, from a thread of this
     process, for the length of a `with` block. headers: sent with every file (a host's
-    Cache-Control, CORS); gzip: every file compressed on the way when the browser accepts it,
-    as hosts do (the length then unknown in advance, as with chunked encoding)."""
+    Cache-Control, CORS); gzip: True, every file compressed on the way when the browser accepts
+    it, as hosts do; "declared", every .gz file sent as it is but said to be compressed on the
+    way, as some hosts do for the name, so that the browser unpacks it."""
 
     def __init__(self, folder, headers=None, gzip=False):
         self.folder = folder
@@ -396,16 +397,24 @@ class StaticServer:
                     self.send_header(name, value)
                 super().end_headers()
 
+            def handle_one_request(self):
+                # A browser closed at a test's end may leave in the middle of a file.
+                try:
+                    super().handle_one_request()
+                except (BrokenPipeError, ConnectionResetError):
+                    self.close_connection = True
+
             def do_GET(self):
                 path = self.translate_path(self.path)
                 if os.path.isdir(path):
                     path = os.path.join(path, "index.html")
                 accepts = "gzip" in self.headers.get("Accept-Encoding", "")
-                if not (server.gzip and accepts and os.path.isfile(path)):
+                declared = server.gzip == "declared" and path.endswith(".gz")
+                if not (declared or (server.gzip is True and accepts)) or not os.path.isfile(path):
                     return super().do_GET()
                 import gzip as gz
                 with open(path, "rb") as f:
-                    body = gz.compress(f.read(), 6)
+                    body = f.read() if declared else gz.compress(f.read(), 6)
                 self.send_response(200)
                 self.send_header("Content-Type", self.guess_type(path))
                 self.send_header("Content-Encoding", "gzip")
