@@ -4,8 +4,8 @@
 #include <dlfcn.h>
 
 #include "game_bench.h"
-#include "internal.h"
 #include "qe.h"
+#include "seams.h"
 
 namespace {
 

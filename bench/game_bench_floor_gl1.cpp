@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game_bench.h"
-#include "internal.h"
+#include "window.h"
 #include "world/cam.h"
 #include "world/game_data.h"
 

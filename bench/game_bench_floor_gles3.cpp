@@ -9,7 +9,7 @@
 #include "floor_gles3.h"
 #include "game_bench.h"
 #include "gfx/gfx.h"
-#include "internal.h"
+#include "window.h"
 
 namespace bench {
 namespace {

@@ -9,15 +9,18 @@
 #include <utility>
 #include <vector>
 
+#include "faces.h"
 #include "game_bench.h"
 #include "gfx/gfx.h"
-#include "internal.h"
 #include "kit/engine_session.h"
 #include "kit/lists.h"
 #include "math/random.h"
 #include "overlay/hud.h"
 #include "play/play.h"
+#include "random.h"
 #include "shell/shell.h"
+#include "timing.h"
+#include "window.h"
 #include "world/alien.h"
 #include "world/cam.h"
 #include "world/game_data.h"

@@ -8,12 +8,15 @@
 # -noreset: by default the server resets itself whenever its last client leaves, and a reset
 # drops every connection still being set up, so a program starting just as another one ends
 # finds no display. On two cores that is one start in fifteen.
+# The server is ended through the caller's list of clean-ups (scripts/cleanup.sh), beside the
+# caller's own.
+source "$(dirname "${BASH_SOURCE[0]}")/cleanup.sh"
 if [ -z "${DISPLAY:-}" ]; then
   display_file=$(mktemp)
   Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" \
     >/dev/null 2>&1 &
   xvfb_pid=$!
-  trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+  on_exit 'kill "$xvfb_pid" 2>/dev/null'
   for _ in $(seq 200); do
     [ -s "$display_file" ] && break
     kill -0 "$xvfb_pid" 2>/dev/null || break

@@ -10,6 +10,12 @@ export WINEDEBUG=${WINEDEBUG:--all}
 # No prompts to install Wine's .NET and browser engine: the game needs neither.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 mkdir -p "$WINEPREFIX"
+# The servers end with the calling script, before the display it may have started
+# (scripts/cleanup.sh runs the last added first): asked before anything may start one.
+source "$(dirname "${BASH_SOURCE[0]}")/cleanup.sh"
+on_exit 'wineserver -k </dev/null >/dev/null 2>&1
+  [ -z "${WINE_NODISPLAY_PREFIX:-}" ] ||
+    WINEPREFIX=$WINE_NODISPLAY_PREFIX wineserver -k </dev/null >/dev/null 2>&1'
 if [ ! -f "$WINEPREFIX/.stone-drift-ready" ]; then
   wineboot -i </dev/null >/dev/null 2>&1
   # Without a window manager Wine waits 2 s for one whenever a window closes, unless its
@@ -32,7 +38,3 @@ if [ ! -f "$WINE_NODISPLAY_PREFIX/.stone-drift-ready" ] ||
 fi
 wineserver -p </dev/null >/dev/null 2>&1
 wineboot </dev/null >/dev/null 2>&1
-eval "wine_previous_exit() { $(trap -p EXIT | sed "s/^trap -- '\(.*\)' EXIT\$/\1/") :; }"
-trap 'wineserver -k </dev/null >/dev/null 2>&1 || true
-  WINEPREFIX=$WINE_NODISPLAY_PREFIX wineserver -k </dev/null >/dev/null 2>&1 || true
-  wine_previous_exit' EXIT

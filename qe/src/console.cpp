@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "console.h"
 #include "gfx/gfx.h"
-#include "internal.h"
 #include "qe.h"
 
 namespace {

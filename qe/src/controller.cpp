@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "internal.h"
+#include "controller.h"
+#include "input.h"
 #include "qe.h"
 
 namespace {

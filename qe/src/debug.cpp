@@ -1,5 +1,6 @@
 // Debugger presence and the game's "break into the debugger".
-#include "internal.h"
+#include "debug.h"
+#include "platform.h"
 #include "qe.h"
 
 // Non-zero until start-up finds a debugger attached, so nothing breaks before it.

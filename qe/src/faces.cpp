@@ -1,12 +1,12 @@
 // Face drawing and the segment-against-mesh test that callers decide their hits with.
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "faces.h"
 #include "gfx/gfx.h"
-#include "internal.h"
 #include "qe.h"
+#include "seams.h"
 
 namespace {
 

@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "gfx/gfx.h"
-#include "internal.h"
+#include "images.h"
 #include "qe.h"
 
 namespace {

@@ -7,8 +7,9 @@
 // reads the press as held and none loses it. The word still counts every edge.
 #include <SDL.h>
 
-#include "internal.h"
+#include "input.h"
 #include "qe.h"
+#include "replay.h"
 
 namespace {
 

@@ -5,8 +5,9 @@
 #include <new>
 #include <unordered_set>
 
-#include "internal.h"
+#include "console.h"
 #include "qe.h"
+#include "seams.h"
 
 namespace {
 

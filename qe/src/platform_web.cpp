@@ -1,6 +1,6 @@
 // What the engine needs from a web page (built with Emscripten): the frame loop that the browser
 // drives, and the way out; the clock and files (the page's in-memory file system) are
-// platform_posix.cpp's. The contract is in internal.h; the page that hosts the program is
+// platform_posix.cpp's. The contract is in platform.h; the page that hosts the program is
 // dist/web/index.html.
 //
 // The browser owns the frame: a program that loops never lets the page draw. So the engine's
@@ -13,7 +13,10 @@
 #include <SDL.h>
 
 #include "gfx/gfx.h"
-#include "internal.h"
+#include "images.h"
+#include "input.h"
+#include "platform.h"
+#include "timing.h"
 
 namespace {
 
@@ -143,5 +146,10 @@ void platformStartupEnd(bool) {}
 bool platformProgramIcon(SDL_Window*) { return false; }
 void platformWindowClass(SDL_Window*, const char*) {}
 void platformQuietSoundLibrary() {}
+// A page is ended by its browser, which sends no signal, and has no display connection to lose.
+void platformCatchEndSignals(bool) {}
+int platformEndSignal() { return 0; }
+std::string platformSignalName(int signal) { return "signal " + std::to_string(signal); }
+void platformWatchDisplay(void (*)()) {}
 
 }  // namespace qei

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "internal.h"
 #include "qe.h"
+#include "random.h"
 
 namespace {
 

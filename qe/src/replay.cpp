@@ -12,6 +12,7 @@
 // written when the session ends, tells a whole recording from one cut short (a full disk, a
 // crash); recordings of the first form, which had none, still replay.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -21,8 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "internal.h"
+#include "files.h"
+#include "input.h"
 #include "qe.h"
+#include "replay.h"
+#include "settings.h"
 
 namespace {
 
@@ -141,7 +145,7 @@ int replayRead(const char* path, Settings& out, std::string& error) {
 int recordOpen(const std::string& path, std::string& error, const FileIdentity* keep) {
   recordClose();
   std::string why;
-  rec.file = fileOpenToWrite(path, keep, why);
+  rec.file = fileOpenToWrite(path, keep, why, "game-record ");
   rec.path = path;
   if (rec.file && (std::fprintf(rec.file, "%s\n", kHeader) < 0 || std::fflush(rec.file) != 0))
     why = std::strerror(errno);

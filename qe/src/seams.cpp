@@ -1,4 +1,4 @@
-// The hooks tests set (internal.h); none in the program.
-#include "internal.h"
+// The hooks tests set (seams.h); none in the program.
+#include "seams.h"
 
 qei::Seams qei::seams = {};

@@ -3,14 +3,15 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "internal.h"
+#include "files.h"
+#include "platform.h"
 #include "qe.h"
+#include "sound.h"
 
 namespace {
 

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
-#include "internal.h"
+#include "platform.h"
 #include "qe.h"
+#include "timing.h"
+#include "window.h"
 
 namespace {
 

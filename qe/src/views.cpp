@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "gfx/gfx.h"
-#include "internal.h"
 #include "qe.h"
+#include "views.h"
 
 namespace {
 

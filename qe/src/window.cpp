@@ -6,9 +6,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "faces.h"
 #include "gfx/gfx.h"
-#include "internal.h"
+#include "platform.h"
 #include "qe.h"
+#include "seams.h"
+#include "window.h"
 
 namespace {
 

@@ -13,11 +13,14 @@
 #include <utility>
 #include <vector>
 
+#include "console.h"
 #include "harness.h"
-#include "internal.h"
 #include "math/random.h"
 #include "overlay/hud.h"
+#include "random.h"
+#include "seams.h"
 #include "shell/shell.h"
+#include "timing.h"
 #include "world/alien.h"
 #include "world/cam.h"
 #include "world/rock.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console.h"
 #include "kit/console_text.h"
 #include "kit/files.h"
 #include "kit/game_run.h"

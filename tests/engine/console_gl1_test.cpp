@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "console.h"
 #include "frame_session.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "console.h"
 #include "frame_session.h"
 #include "gfx/gfx.h"
 #include "kit/console_text.h"

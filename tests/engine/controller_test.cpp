@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frame_session.h"
+#include "window.h"
 
 namespace {
 

@@ -11,11 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "faces.h"
 #include "gfx/gfx.h"
-#include "internal.h"
 #include "kit/engine_fixture.h"
 #include "kit/engine_session.h"
 #include "qe.h"
+#include "window.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "internal.h"
+#include "files.h"
 #include "kit/files.h"
 #include "qe.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "internal.h"
+#include "files.h"
 #include "kit/files.h"
 #include "qe.h"
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "internal.h"
+#include "input.h"
 #include "kit/engine_fixture.h"
 #include "qe.h"
 

@@ -5,6 +5,7 @@
 
 #include "frame_session.h"
 #include "gfx/gfx.h"
+#include "window.h"
 
 namespace {
 

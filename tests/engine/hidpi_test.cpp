@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "frame_session.h"
+#include "window.h"
 
 namespace {
 

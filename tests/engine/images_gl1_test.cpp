@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "internal.h"
+#include "images.h"
 #include "kit/engine_fixture.h"
 #include "kit/files.h"
 #include "kit/wav_tga.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "internal.h"
+#include "input.h"
 #include "qe.h"
 
 namespace {

@@ -10,10 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "console.h"
 #include "frame_session.h"
 #include "gfx/gfx.h"
+#include "input.h"
 #include "kit/engine_session.h"
 #include "kit/files.h"
+#include "window.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "internal.h"
+#include "console.h"
 #include "qe.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "frame_session.h"
+#include "window.h"
 
 namespace {
 

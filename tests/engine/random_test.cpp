@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "internal.h"
 #include "qe.h"
+#include "random.h"
 
 namespace {
 

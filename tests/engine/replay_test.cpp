@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "internal.h"
+#include "input.h"
 #include "kit/files.h"
 #include "qe.h"
+#include "replay.h"
+#include "settings.h"
 
 namespace {
 

@@ -9,9 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "internal.h"
+#include "files.h"
 #include "kit/files.h"
 #include "qe.h"
+#include "settings.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "frame_session.h"
 #include "kit/files.h"
 #include "kit/wav_tga.h"
+#include "sound.h"
 
 namespace {
 

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "internal.h"
+#include "files.h"
 #include "kit/files.h"
 #include "kit/wav_tga.h"
 #include "qe.h"
+#include "sound.h"
 
 namespace {
 

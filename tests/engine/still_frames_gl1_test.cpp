@@ -5,9 +5,9 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include "console.h"
 #include "frame_session.h"
 #include "gfx/gfx.h"
-#include "internal.h"
 #include "kit/room.h"
 
 namespace {

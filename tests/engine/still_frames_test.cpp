@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "console.h"
 #include "frame_session.h"
 #include "gfx/gfx.h"
-#include "internal.h"
 #include "kit/room.h"
+#include "window.h"
 #if defined(QE_GRAPHICS_GLES3)
 #include "gfx/gfx_gles3.h"
 #endif

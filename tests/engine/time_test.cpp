@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "frame_session.h"
+#include "timing.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "frame_session.h"
 #include "gfx/gfx.h"
 #include "kit/room.h"
+#include "views.h"
 
 namespace {
 

@@ -12,10 +12,14 @@
 #include <map>
 #include <vector>
 
-#include "internal.h"
+#include "console.h"
+#include "files.h"
 #include "kit/engine_session.h"
 #include "kit/files.h"
 #include "qe.h"
+#include "replay.h"
+#include "settings.h"
+#include "sound.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "window_probe.h"
 
-#include "internal.h"
 #include "qe.h"
+#include "seams.h"
 
 // Every qeWindowSize call is seen, and qeGetWindowSize answered, through the engine's seams.
 namespace {

@@ -1,12 +1,12 @@
 // The engine's console read back from a picture: each glyph cell of its layout matched against
-// its font, so a test sees the text a player can read. Needs the engine's internal header
+// its font, so a test sees the text a player can read. Needs the engine's console header
 // (qe/src on the include path).
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "internal.h"
+#include "console.h"
 #include "kit/pictures.h"
 
 namespace kit {

@@ -70,6 +70,15 @@ def _become_subreaper():
         pass
 
 
+def end_on_termination():
+    """Makes a termination (a CI timeout, the group of a script cut off) end this program as
+    Ctrl-C does, so that each `with` block closes its browser on the way out. Left to itself,
+    Python ends at once on SIGTERM, and the browser, in a session of its own, runs on."""
+    if (threading.current_thread() is threading.main_thread()
+            and signal.getsignal(signal.SIGTERM) == signal.SIG_DFL):
+        signal.signal(signal.SIGTERM, signal.default_int_handler)
+
+
 def _reap_group(pgid, timeout=30):
     """Waits for every process of the killed group that is our child, within a deadline."""
     deadline = time.monotonic() + timeout
@@ -107,6 +116,7 @@ class Browser:
     # -- start and stop
 
     def __enter__(self):
+        end_on_termination()
         try:
             self._start()
         except BaseException:

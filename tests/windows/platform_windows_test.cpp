@@ -9,8 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "internal.h"
+#include "files.h"
 #include "kit/files.h"
+#include "platform.h"
 #include "qe.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "internal.h"
 #include "kit/engine_session.h"
 #include "kit/files.h"
 #include "qe.h"
+#include "window.h"
 
 namespace {
 
