@@ -68,5 +68,8 @@ FILE* fileOpenToWrite(const std::string& path, const FileIdentity* keep, std::st
 std::string fileWhyMissing(const char* path);
 // The identity of the file a path names; not known when there is none.
 FileIdentity fileIdentity(const char* path);
+// The places a relative path is looked for, in order, as lines for a player: the folders as
+// this run would try them (--help).
+std::string fileLookupText();
 
 }  // namespace qei
