@@ -287,9 +287,9 @@ const MissingAsset kMissingAssets[] = {
     {"NoAssetsFolder", "folder", {": not found in @/bin/../assets/", " or @/bin/assets/"}},
 };
 
-class MissingAssets : public ::testing::TestWithParam<MissingAsset> {};
+class AssetsNotThere : public ::testing::TestWithParam<MissingAsset> {};
 
-TEST_P(MissingAssets, EachIsNamedWithWhyAndPlayGoesOn) {
+TEST_P(AssetsNotThere, EachIsNamedWithWhyAndPlayGoesOn) {
   const MissingAsset& c = GetParam();
   ScratchTree tree("missing_assets");
   const std::string& root = tree.root;
@@ -347,7 +347,7 @@ TEST_P(MissingAssets, EachIsNamedWithWhyAndPlayGoesOn) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Assets, MissingAssets, ::testing::ValuesIn(kMissingAssets),
+INSTANTIATE_TEST_SUITE_P(Assets, AssetsNotThere, ::testing::ValuesIn(kMissingAssets),
                          [](const ::testing::TestParamInfo<MissingAsset>& info) {
                            return std::string(info.param.name);
                          });

@@ -41,7 +41,7 @@ const Exit kExits[] = {
     // Without a runtime folder Wayland cannot be reached: its library says nothing of its own.
     {"NoDisplayNorRuntimeFolder", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"XDG_RUNTIME_DIR", ""}},
      1, {"no display to open a window on (is DISPLAY set?)"}},
-    {"NoServerAtTheDisplay", {{"DISPLAY", ":987"}}, 1, {"DISPLAY=:987 took no connection"}},
+    {"NoDisplayServer", {{"DISPLAY", ":987"}}, 1, {"DISPLAY=:987 took no connection"}},
     {"NoSoundDevice", {{"SDL_AUDIODRIVER", "nosuchdriver"}}, 0, {"sound: ", "running silent"}},
 };
 
