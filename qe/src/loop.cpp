@@ -18,6 +18,7 @@
 #include "gfx/gfx.h"
 #include "images.h"
 #include "input.h"
+#include "pause.h"
 #include "platform.h"
 #include "qe.h"
 #include "replay.h"
@@ -48,7 +49,6 @@ struct {
   bool settingFailed = false;   // a setting could not be honoured: the run must not pass
   bool focusLost = false;       // the window lost the keyboard (not: never had it)
   bool minimised = false;
-  bool paused = false;          // no frames, no sound, time stands still
   int endSignal = 0;            // the signal that ended the run; 0: none
   bool outOfMemory = false;     // memory ran out in the engine: the run ends where it is
   long running = 0;             // the frame begun last (frame once it is over)
@@ -76,6 +76,7 @@ void keyEvent(const SDL_KeyboardEvent& key, bool& quit) {
   if (key.repeat) return;
   if (qei::windowKey(key)) return;
   bool down = key.type == SDL_KEYDOWN;
+  if (qei::pauseKey(key.keysym.scancode, down)) return;
   if (key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
     if (down && !loop.escapeHeldAtFocus) quit = true;
     if (!down) loop.escapeHeldAtFocus = false;
@@ -98,15 +99,7 @@ void windowStateEvent(Uint8 event) {
   }
   bool scripted = loop.settings.fixedStep > 0.0f || loop.settings.replay ||
                   loop.settings.exitAfter >= 0 || qei::timeFixed();
-  bool pause = (loop.focusLost || loop.minimised) && !scripted;
-  if (pause == loop.paused) return;
-  loop.paused = pause;
-  if (pause) {
-    Mix_Pause(-1);
-  } else {
-    Mix_Resume(-1);
-    qei::timeResume();
-  }
+  qei::pauseAway((loop.focusLost || loop.minimised) && !scripted);
 }
 
 // Step 2: window, keyboard and mouse. False when the loop should end.
@@ -281,7 +274,7 @@ void writeSnapshots(long frame) {
 bool exitAfterReached() {
   if (loop.endSignal != 0 || loop.outOfMemory) return true;
   if (loop.settings.replay && loop.frame >= static_cast<long>(loop.settings.replaySteps.size()))
-    return true;
+    return !qei::pauseReplayPending(loop.frame);
   return loop.settings.exitAfter >= 0 && loop.frame >= loop.settings.exitAfter;
 }
 
@@ -427,6 +420,8 @@ int qeStartup(const QeOptions& options, int argc, char** argv) {
     }
   }
   qei::replayBegin(loop.settings.replay);
+  qei::pauseStart(loop.settings, loop.settings.fixedStep > 0.0f || loop.settings.replay ||
+                                     loop.settings.exitAfter >= 0);
   qei::soundStartup();
   qei::inputReset();
   qei::controllersStartup();
@@ -438,13 +433,14 @@ int qeStartup(const QeOptions& options, int argc, char** argv) {
   loop.picturePending = false;
   loop.dragging = false;
   loop.escapeHeldAtFocus = false;
-  loop.focusLost = loop.minimised = loop.paused = false;
+  loop.focusLost = loop.minimised = false;
   loop.started = true;
   return 0;
 }
 
-// The frame, in order. Returns 1 when the loop should end. While paused it waits a little for
-// events and returns 0 without running the game's frame.
+// The frame, in order. Returns 1 when the loop should end. While paused it shows the last
+// picture under the notice and returns 0 without running the game's frame; paused for the
+// window, it first waits a little for events.
 namespace {
 int frameRun();
 }  // namespace
@@ -463,11 +459,14 @@ namespace {
 int frameRun() {
   if (int signal = qei::platformEndSignal()) loop.endSignal = signal;
   if (!loop.started || exitAfterReached()) return 1;
-  if (loop.paused) SDL_WaitEventTimeout(nullptr, kPausedWaitMs);
+  if (qei::pauseWaits()) SDL_WaitEventTimeout(nullptr, kPausedWaitMs);
   presentPrevious();
   if (loop.frame == 1) gfx::glutReady();  // after the first picture, not before it
   if (!takeEvents()) return 1;
-  if (loop.paused) return 0;
+  if (qei::pauseFrame(loop.frame)) {
+    loop.picturePending = true;
+    return 0;
+  }
   loop.running = loop.frame + 1;
   applyScriptedInput(loop.frame + 1);
   // The buttons settle (a quick tap's release waits for the next frame) where the recording
@@ -476,7 +475,9 @@ int frameRun() {
   stepFrameTime();
   prepareFrame();
   runFrameFunctions();
+  qei::pauseFrameRan();
   qei::consoleDraw();
+  qei::pauseNotices();
   loop.picturePending = true;
   ++loop.frame;
   writeSnapshots(loop.frame);

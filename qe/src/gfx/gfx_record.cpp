@@ -66,6 +66,7 @@ struct Stream {
   // The frame reached the screen with nothing changed after it began (no texture, mesh or
   // context, and every call recorded): the next frame may be skipped against it.
   bool reference = false;
+  bool whole = false;  // it holds every call of its frame (it was not cut at kMaxCommands)
   void clear() {
     cmds.clear();
     data.clear();
@@ -103,13 +104,15 @@ constexpr size_t kMaxCommands = 1 << 18;
 // (from the first it lacks: Keeping to Drawing) for the frame after it.
 //
 // Beside the phase: whether a picture is owed (something reached GL, or the window wants one:
-// the frame is drawn whatever its calls), and each stream's reference flag.
+// the frame is drawn whatever its calls), each stream's reference and whole flags, and the
+// picture a paused game holds.
 enum class Phase { Closed, Keeping, Drawing, Differed, Full };
 
 struct {
   Stream cur, last;
   Phase phase = Phase::Closed;
   bool owed = false;
+  Stream held;  // the picture a paused game shows again (frameHold)
   FrameCounts counts;
 } rec;
 
@@ -123,7 +126,7 @@ void openFrame() {
   if (rec.phase != Phase::Closed) return;
   rec.cur.clear();
   rec.cur.steady = gl::startState(rec.cur.start);
-  rec.cur.reference = true;
+  rec.cur.reference = rec.cur.whole = true;
   bool same = rec.last.reference && !rec.owed && rec.cur.steady && rec.last.steady &&
               rec.cur.start == rec.last.start;
   rec.phase = same ? Phase::Keeping : Phase::Drawing;
@@ -144,6 +147,12 @@ void reachGl() {
   rec.owed = true;
 }
 
+// What a held picture's calls point at is going.
+void heldGone() {
+  rec.held.clear();
+  rec.held.steady = false;
+}
+
 // A texture made or deleted, a mesh's data made or forgotten, the context: the same calls may
 // draw otherwise from now on. This frame is drawn, and if it had begun, what it drew before the
 // change is no reference for the next.
@@ -157,7 +166,7 @@ void overflow() {
   stopKeeping(Phase::Drawing);
   rec.phase = Phase::Full;
   rec.owed = true;
-  rec.cur.reference = false;
+  rec.cur.reference = rec.cur.whole = false;
 }
 
 // Appends a command of op, zeroed, with a copy of the data it points at; null when the frame is
@@ -268,10 +277,20 @@ T asked(Op op, T (*ask)()) {
   return v;
 }
 
+void replayCall(const Stream& s, const Cmd& c);
+
 // The kept calls on the backend, in order. Queries change nothing and are not asked again.
 void replay(const Stream& s, size_t count) {
-  for (size_t k = 0; k < count; ++k) {
-    const Cmd& c = s.cmds[k];
+  for (size_t k = 0; k < count; ++k) replayCall(s, s.cmds[k]);
+}
+
+bool isQuery(Op op) {
+  return op == Op::ViewportGet || op == Op::MatrixModeGet || op == Op::MatrixGet ||
+         op == Op::IsEnabled || op == Op::DepthClamped || op == Op::CompilingList;
+}
+
+void replayCall(const Stream& s, const Cmd& c) {
+  {
     const auto& a = c.a;
     const unsigned char* data = s.data.data() + c.at;
     switch (c.op) {
@@ -388,6 +407,31 @@ bool frameEnd() {
   return !same;
 }
 
+void frameHold() {
+  if (rec.last.whole)
+    rec.held = rec.last;
+  else
+    heldGone();
+}
+
+// The held calls go through the recorder as the frame's own, but for the queries, whose
+// answers nothing reads, and a mesh's first draw, whose data the held call does not point at.
+bool frameRepeat() {
+  if (rec.held.cmds.empty()) return false;
+  const Stream& h = rec.held;
+  for (const Cmd& c : h.cmds) {
+    if (isQuery(c.op) || (c.op == Op::MeshDraw && !c.a.mesh.data)) continue;
+    Cmd* made = append(c.op, h.data.data() + c.at, c.bytes);
+    if (!made) break;  // past recording: drawn as it comes
+    made->a = c.a;
+    made->extra = c.extra;
+    if (decide() == Fate::Made) replayCall(rec.cur, *made);
+  }
+  return true;
+}
+
+void frameRelease() { heldGone(); }
+
 void windowChanged() { rec.owed = true; }
 
 FrameCounts frameCounts() { return rec.counts; }
@@ -396,18 +440,21 @@ FrameCounts frameCounts() { return rec.counts; }
 
 bool contextStart() {
   resourceChange();
+  heldGone();
   rec.last.reference = false;
   return gl::contextStart();
 }
 
 void contextEnd() {
   resourceChange();
+  heldGone();
   rec.last.reference = false;
   gl::contextEnd();
 }
 
 bool contextRestored() {
   resourceChange();
+  heldGone();
   rec.last.reference = false;
   return gl::contextRestored();
 }
@@ -544,6 +591,7 @@ unsigned textureCreate(const void* rgba, int w, int h, int rowPixels) {
 
 void textureDelete(unsigned tex) {
   resourceChange();
+  heldGone();
   gl::textureDelete(tex);
 }
 
@@ -594,6 +642,7 @@ void meshDraw(MeshData** data, const float* verts, const int* faces, int faceCou
 
 void meshForget(MeshData** data) {
   resourceChange();
+  heldGone();
   gl::meshForget(data);
 }
 
