@@ -60,9 +60,10 @@ void release() {
   ps.holding = false;
 }
 
-// Scale of the notices' letters: a font pixel is at least 2 screen pixels (letters 14 high),
-// and grows with the picture so that the letters stay about a 32nd of its height.
-int textScale(int height) { return std::max(2, height / 225); }
+// Scale of the notices' letters: a font pixel is at least 2 screen pixels (letters 14 high)
+// times the screen's scale, and grows with the picture so that the letters stay about a 32nd
+// of its height.
+int textScale(int height) { return std::max(2 * qei::windowTextScale(), height / 225); }
 
 // Lines centred in a dark box at the middle of the viewport; the first may be larger.
 void drawBox(const std::vector<std::string>& lines, int width, int height, int firstScale,

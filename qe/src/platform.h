@@ -22,7 +22,7 @@
 //   loop.cpp      platformForever, platformExitStatus, platformEnv, platformStartupBegin/End
 //   debug.cpp     platformDebuggerAttached, platformDebugBreak
 //   files.cpp     platformNowNs and every file call (platformWorkingFolder ... platformFileKind)
-//   window.cpp    platformProgramIcon, platformWindowClass
+//   window.cpp    platformProgramIcon, platformWindowClass, platformScreenDpi
 //   sound.cpp     platformQuietSoundLibrary
 #pragma once
 
@@ -101,5 +101,8 @@ void platformQuietSoundLibrary();
 // Names the window's class to the desktop, before the window is shown: on X11 its WM_CLASS
 // (instance and class name both). Nothing on Windows, where no desktop goes by it.
 void platformWindowClass(SDL_Window* window, const char* name);
+// The density of the screen the window is on, dots per inch, as the window system gives it
+// where SDL cannot (an X screen's size in millimetres); 0 when it is not known.
+float platformScreenDpi(SDL_Window* window);
 
 }  // namespace qei

@@ -145,6 +145,8 @@ void platformStartupEnd(bool) {}
 // The page's own icon is its business.
 bool platformProgramIcon(SDL_Window*) { return false; }
 void platformWindowClass(SDL_Window*, const char*) {}
+// The page sizes the canvas in the screen's pixels itself.
+float platformScreenDpi(SDL_Window*) { return 0.0f; }
 void platformQuietSoundLibrary() {}
 // A page is ended by its browser, which sends no signal, and has no display connection to lose.
 void platformCatchEndSignals(bool) {}

@@ -382,6 +382,9 @@ void platformStartupEnd(bool failed) {
 // Windows groups a program's windows by the program itself.
 void platformWindowClass(SDL_Window*, const char*) {}
 
+// SDL asks Windows itself.
+float platformScreenDpi(SDL_Window*) { return 0.0f; }
+
 // The first icon resource's name, as EnumResourceNamesW hands it over: a number, or a text
 // that lives only as long as the call.
 struct IconName {
