@@ -13,6 +13,7 @@
 #include "console.h"
 #include "controller.h"
 #include "gfx/gfx.h"
+#include "platform.h"
 #include "qe.h"
 #include "replay.h"
 #include "sound.h"
@@ -133,6 +134,11 @@ void togglePlayer() {
 void setLevel(bool muted, int level) {
   qei::soundSetMix(muted, level);
   ps.levelShownMs = std::max<Uint64>(1, SDL_GetTicks64());
+  qei::platformSoundChanged(qei::soundMuted(), qei::soundLevel());
+}
+
+void toggleControls() {
+  if (!ps.replaying) ps.controls = !ps.controls;
 }
 
 }  // namespace
@@ -156,7 +162,7 @@ bool pauseKey(int scancode, bool down) {
       if (down) togglePlayer();
       return true;
     case SDL_SCANCODE_F1:
-      if (down && !ps.replaying) ps.controls = !ps.controls;
+      if (down) toggleControls();
       return true;
     case SDL_SCANCODE_M:
       if (down) setLevel(!soundMuted(), soundLevel());
@@ -243,6 +249,12 @@ void pauseNotices() {
 }
 
 void pauseTouch(bool on) { ps.touch = on; }
+
+void pauseSetMuted(bool muted) {
+  if (muted != soundMuted()) setLevel(muted, soundLevel());
+}
+
+void pauseToggleControls() { toggleControls(); }
 
 // A table: what each control does, then its key, and its controller button and touch control
 // where those are in use. The page's touch pad shows arrows, a dot, "title" and "cam".

@@ -164,6 +164,9 @@ float platformScreenDpi(SDL_Window* window) {
   return px > 0 && mm > 0 ? static_cast<float>(px * 25.4 / mm) : 0.0f;
 }
 
+// The window shows the level itself; there is nothing else to tell.
+void platformSoundChanged(bool, int) {}
+
 namespace {
 void (*displayLost)() = nullptr;
 int onDisplayIoError(Display*) {
