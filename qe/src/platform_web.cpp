@@ -157,6 +157,7 @@ void platformStartupEnd(bool) {}
 // The page's own icon is its business.
 bool platformProgramIcon(SDL_Window*) { return false; }
 void platformWindowClass(SDL_Window*, const char*) {}
+void platformVideoClass(const char*) {}
 // The page sizes the canvas in the screen's pixels itself.
 float platformScreenDpi(SDL_Window*) { return 0.0f; }
 
