@@ -170,8 +170,10 @@ def shows_text(pic, text, scale):
     global _FONT
     if _FONT is None:
         _FONT = _engine_font()
-    ink = bytes(1 if min(pic.rgb[i:i + 3]) > 120 and pic.rgb[i + 1] > 200 else 0
-                for i in range(0, len(pic.rgb), 3))
+    ink = getattr(pic, "_ink", None)
+    if ink is None:
+        ink = pic._ink = bytes(1 if min(pic.rgb[i:i + 3]) > 120 and pic.rgb[i + 1] > 200 else 0
+                               for i in range(0, len(pic.rgb), 3))
     cells = []  # (dx, dy, set): the set pixels first, so a wrong place fails at once
     for i, ch in enumerate(text):
         glyph = _FONT[ord(ch) - 32] if 32 <= ord(ch) < 127 else [0] * 8
