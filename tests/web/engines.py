@@ -271,7 +271,8 @@ _CONSOLE_CATCHER = """(() => {
 
 # WebDriver's names of the keys (its own code points) for the DOM's key values.
 _WEBDRIVER_KEYS = {"ArrowLeft": "\ue012", "ArrowUp": "\ue013", "ArrowRight": "\ue014",
-                   "ArrowDown": "\ue015", "Enter": "\ue007", "Escape": "\ue00c", "Shift": "\ue008"}
+                   "ArrowDown": "\ue015", "Enter": "\ue007", "Escape": "\ue00c", "Shift": "\ue008",
+                   "F1": "\ue031"}
 
 
 def minibrowser():
