@@ -369,7 +369,6 @@ int qeFrameRun() {
   if (!loop.started || exitAfterReached()) return 1;
   if (loop.paused) SDL_WaitEventTimeout(nullptr, kPausedWaitMs);
   presentPrevious();
-  if (loop.frame == 1) gfx::glutReady();  // after the first picture, not before it
   if (!takeEvents()) return 1;
   if (loop.paused) return 0;
   applyScriptedInput(loop.frame + 1);

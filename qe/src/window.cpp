@@ -75,7 +75,6 @@ void setIcon() {
 
 SDL_Window* qei::window() { return win.window; }
 const char* qei::windowTitle() { return kTitle; }
-bool qeGlutReady() { return gfx::glutReady(); }
 
 void qeWireSphere(double radius, int slices, int stacks) {
   if (slices < 1 || stacks < 1 || !(radius > 0.0)) return;

@@ -280,12 +280,7 @@ void replay(const Stream& s, size_t count) {
         gl::meshDraw(&m, a.mesh.verts, a.mesh.faces, static_cast<int>(c.extra));
         break;
       }
-      case Op::WireSphere:
-        if (a.i[6])
-          gl::wireSphereOwn(a.d[0], a.i[2], a.i[3]);
-        else
-          gl::wireSphere(a.d[0], a.i[2], a.i[3]);
-        break;
+      case Op::WireSphere: gl::wireSphere(a.d[0], a.i[2], a.i[3]); break;
       case Op::ViewportGet:
       case Op::MatrixModeGet:
       case Op::MatrixGet:
@@ -304,23 +299,6 @@ void made(Op op, void (*fn)()) {
 template <typename Word>
 void made(Op op, void (*fn)(Word), Word w) {
   if (record(op, static_cast<int>(w))) fn(w);
-}
-
-void wireSphereCall(double radius, int slices, int stacks, bool own) {
-  // freeglut's sphere once it has started, the engine's own before: not the same picture.
-  bool glut = !own && gl::glutReady();
-  if (Cmd* c = append(Op::WireSphere)) {
-    c->a.d[0] = radius;
-    c->a.i[2] = slices;
-    c->a.i[3] = stacks;
-    c->a.i[4] = glut;
-    c->a.i[6] = own;
-    if (!decide()) return;
-  }
-  if (own)
-    gl::wireSphereOwn(radius, slices, stacks);
-  else
-    gl::wireSphere(radius, slices, stacks);
 }
 
 }  // namespace
@@ -370,8 +348,6 @@ bool contextRestored() {
   rec.lastValid = false;
   return gl::contextRestored();
 }
-
-bool glutReady() { return gl::glutReady(); }
 
 // ----- The frame -----------------------------------------------------------------------------
 
@@ -561,11 +537,13 @@ bool compilingList() { return asked(Op::CompilingList, gl::compilingList); }
 // ----- The wire sphere -----------------------------------------------------------------------
 
 void wireSphere(double radius, int slices, int stacks) {
-  wireSphereCall(radius, slices, stacks, false);
-}
-
-void wireSphereOwn(double radius, int slices, int stacks) {
-  wireSphereCall(radius, slices, stacks, true);
+  if (Cmd* c = append(Op::WireSphere)) {
+    c->a.d[0] = radius;
+    c->a.i[2] = slices;
+    c->a.i[3] = stacks;
+    if (!decide()) return;
+  }
+  gl::wireSphere(radius, slices, stacks);
 }
 
 }  // namespace gfx
