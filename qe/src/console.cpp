@@ -158,22 +158,24 @@ float alphaAt(float shown, float now) {
   return 1.0f - (age - kShowSeconds) / kFadeSeconds;
 }
 
-void drawText(const std::string& text, int x, int y) {
+void quad(int x, int y, int w, int h) {
+  gfx::vertex2i(x, y);
+  gfx::vertex2i(x, y + h);
+  gfx::vertex2i(x + w, y + h);
+  gfx::vertex2i(x + w, y);
+}
+
+void drawText(const std::string& text, int x, int y, int scale = kScale) {
   for (unsigned char c : text) {
     if (c >= 32 && c < 127) {
       const unsigned char* rows = kFont[c - 32];
       for (int r = 0; r < 8; ++r) {
         for (int col = 0; col < 5; ++col) {
-          if (!(rows[r] & (0x10 >> col))) continue;
-          int px = x + col * kScale, py = y + r * kScale;
-          gfx::vertex2i(px, py);
-          gfx::vertex2i(px, py + kScale);
-          gfx::vertex2i(px + kScale, py + kScale);
-          gfx::vertex2i(px + kScale, py);
+          if (rows[r] & (0x10 >> col)) quad(x + col * scale, y + r * scale, scale, scale);
         }
       }
     }
-    x += kCellW;
+    x += 6 * scale;
   }
 }
 
@@ -182,6 +184,24 @@ void drawLine(const std::string& text, int x, int y, float alpha) {
   drawText(text, x + 1, y + 1);
   gfx::color4f(0.6f, 1.0f, 0.6f, alpha);
   drawText(text, x, y);
+}
+
+// The state text is drawn in, over whatever the frame left.
+void flatState(int width, int height) {
+  gfx::pushState();
+  gfx::matrixMode(gfx::Matrix::Texture);
+  gfx::loadIdentity();
+  gfx::matrixMode(gfx::Matrix::Projection);
+  gfx::loadIdentity();
+  gfx::ortho(0.0, width, height, 0.0, -1.0, 1.0);
+  gfx::matrixMode(gfx::Matrix::ModelView);
+  gfx::loadIdentity();
+  gfx::disable(gfx::Cap::DepthTest);
+  gfx::disable(gfx::Cap::CullFace);
+  gfx::disable(gfx::Cap::Texture2D);
+  gfx::polygonMode(gfx::Face::FrontAndBack, gfx::Fill::Fill);
+  gfx::enable(gfx::Cap::Blend);
+  gfx::blendSourceAlpha();
 }
 
 }  // namespace
@@ -274,21 +294,7 @@ void consoleDraw() {
   // More rows than the window holds: the newest are the ones to read.
   size_t first = rows.size() > static_cast<size_t>(layout.rows) ? rows.size() - layout.rows : 0;
 
-  gfx::pushState();
-  gfx::matrixMode(gfx::Matrix::Texture);
-  gfx::loadIdentity();
-  gfx::matrixMode(gfx::Matrix::Projection);
-  gfx::loadIdentity();
-  gfx::ortho(0.0, vp[2], vp[3], 0.0, -1.0, 1.0);
-  gfx::matrixMode(gfx::Matrix::ModelView);
-  gfx::loadIdentity();
-  gfx::disable(gfx::Cap::DepthTest);
-  gfx::disable(gfx::Cap::CullFace);
-  gfx::disable(gfx::Cap::Texture2D);
-  gfx::polygonMode(gfx::Face::FrontAndBack, gfx::Fill::Fill);
-  gfx::enable(gfx::Cap::Blend);
-  gfx::blendSourceAlpha();
-
+  flatState(vp[2], vp[3]);
   gfx::begin(gfx::Prim::Quads);
   int y = layout.top;
   for (size_t i = first; i < rows.size(); ++i) {
@@ -297,6 +303,36 @@ void consoleDraw() {
   }
   gfx::end();
   gfx::popState();  // also restores the matrix mode
+}
+
+void overlayBegin(int& width, int& height) {
+  int vp[4] = {0, 0, 1, 1};
+  gfx::viewportGet(vp);
+  width = vp[2];
+  height = vp[3];
+  flatState(width, height);
+}
+
+void overlayEnd() { gfx::popState(); }
+
+void overlayBox(int x, int y, int w, int h, float alpha) {
+  gfx::color4f(0.0f, 0.0f, 0.0f, alpha);
+  gfx::begin(gfx::Prim::Quads);
+  quad(x, y, w, h);
+  gfx::end();
+}
+
+void overlayText(const std::string& text, int x, int y, int scale, const float rgb[3]) {
+  gfx::begin(gfx::Prim::Quads);
+  gfx::color4f(0.0f, 0.0f, 0.0f, 0.7f);
+  drawText(text, x + scale / 2 + 1, y + scale / 2 + 1, scale);
+  gfx::color4f(rgb[0], rgb[1], rgb[2], 1.0f);
+  drawText(text, x, y, scale);
+  gfx::end();
+}
+
+int overlayTextWidth(const std::string& text, int scale) {
+  return text.empty() ? 0 : static_cast<int>(text.size()) * 6 * scale - scale;
 }
 
 void consoleShutdown() {

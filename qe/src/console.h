@@ -23,6 +23,14 @@ ConsoleLayout consoleLayout(int width, int height);
 // One line as the rows it is drawn in, none longer than columns: broken at spaces where it can
 // (the spaces at a break are dropped); a word longer than a row is cut where the row ends.
 std::vector<std::string> consoleWrap(const std::string& line, int columns);
+// Flat text over the frame in the console's font, for the engine's notices: begin sets the
+// state (pixels from the viewport's top left, y down) and gives the viewport's size, end puts
+// the state back. Text is drawn with a shadow, scale screen pixels to a font pixel.
+void overlayBegin(int& width, int& height);
+void overlayEnd();
+void overlayBox(int x, int y, int w, int h, float alpha);  // a black box of that opacity
+void overlayText(const std::string& text, int x, int y, int scale, const float rgb[3]);
+int overlayTextWidth(const std::string& text, int scale);
 // The 5x8 glyph of a printable ASCII character: a byte per row, top row first, bit 4 the
 // leftmost column. Null for any other character (drawn as a blank cell).
 const unsigned char* consoleGlyph(char c);

@@ -8,6 +8,7 @@
 
 #include "controller.h"
 #include "input.h"
+#include "pause.h"
 #include "qe.h"
 
 namespace {
@@ -118,6 +119,8 @@ void controllersShutdown() {
   subsystemUp = false;
 }
 
+int controllersInUse() { return static_cast<int>(pads.size()); }
+
 bool controllerEvent(const SDL_Event& e) {
   if (!subsystemUp) return false;
   switch (e.type) {
@@ -128,9 +131,11 @@ bool controllerEvent(const SDL_Event& e) {
       Pad* p = find(e.cbutton.which);
       if (!p) return true;
       for (int b = 0; b < kBindings; ++b) {
-        if (kPad[b].pad == e.cbutton.button) {
-          set(p->held[b], kPad[b].button, e.type == SDL_CONTROLLERBUTTONDOWN);
-        }
+        if (kPad[b].pad != e.cbutton.button) continue;
+        bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+        // In play Start pauses and resumes; elsewhere it is the game's.
+        if (kPad[b].pad == SDL_CONTROLLER_BUTTON_START && qei::pauseStartButton(down)) continue;
+        set(p->held[b], kPad[b].button, down);
       }
       return true;
     }

@@ -10,5 +10,6 @@ void controllersStartup();     // opens the controllers already plugged in; neve
 void controllersShutdown();    // closes them and lets go of what they held
 // Plug, unplug, button and stick events; false for an event that is not a controller's.
 bool controllerEvent(const SDL_Event& e);
+int controllersInUse();        // controllers plugged in and open
 
 }  // namespace qei

@@ -5,6 +5,7 @@
 
 #include "faces.h"
 #include "gfx/gfx.h"
+#include "pause.h"
 #include "qe.h"
 #include "seams.h"
 
@@ -336,6 +337,7 @@ int drawFaces(const float* verts, const int* faces, int faceCount) {
 }  // namespace
 
 int qeDrawFaces(const float* verts, const int* faces, int faceCount) {
+  qei::pauseFacesDrawn();
   if (!qei::seams.facesDrawing) return drawFaces(verts, faces, faceCount);
   qei::seams.facesDrawing(true);
   int rc = drawFaces(verts, faces, faceCount);

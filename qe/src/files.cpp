@@ -7,6 +7,7 @@
 // Windows folder has the program and assets/ side by side.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -194,15 +195,35 @@ std::string fileRead(const char* path, size_t cap, FileBytes& out, FileIdentity*
 
 namespace {
 
-// A new file beside path, in the same folder so that the rename stays on one file system.
+// The temporary file being written now, removed by fileRemoveTemporary if the run must end.
+std::string temporary;
+
+// The longest name a folder entry may have, in bytes (NAME_MAX; Windows counts UTF-16 units,
+// never more than a name's UTF-8 bytes).
+constexpr size_t kNameMax = 255;
+#ifdef _WIN32
+constexpr const char* kPathSeparators = "/\\";
+#else
+constexpr const char* kPathSeparators = "/";
+#endif
+
+// A new file beside path, in the same folder so that the rename stays on one file system. Its
+// name is the target's with ".tmp-N-M" after it, the target's part cut (at a character's
+// start) so that the whole still fits in a folder entry.
 FILE* createBeside(const std::string& path, std::string& temp, std::string& why) {
   static unsigned serial = 0;
+  size_t slash = path.find_last_of(kPathSeparators);
+  size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = path + ".tmp-" + std::to_string(platformNowNs() % 1000000007) + "-" +
-                       std::to_string(++serial);
+    std::string suffix = ".tmp-" + std::to_string(platformNowNs() % 1000000007) + "-" +
+                         std::to_string(++serial);
+    size_t keep = std::min(path.size() - nameAt, kNameMax - suffix.size());
+    while (keep > 0 && (static_cast<unsigned char>(path[nameAt + keep]) & 0xc0) == 0x80) --keep;
+    std::string name = path.substr(0, nameAt + keep) + suffix;
     bool taken = false;
     if (FILE* f = platformCreateNew(name, taken, why)) {
       temp = name;
+      temporary = name;
       return f;
     }
     if (!taken) return nullptr;
@@ -225,23 +246,54 @@ std::string fileWriteWhole(const std::string& path, const void* data, size_t siz
   if (std::fclose(f) != 0 && written) why = std::strerror(errno);
   if (why.empty()) platformReplace(temp, path, why);
   if (!why.empty()) platformRemove(temp);
+  temporary.clear();
   return why;
 }
 
-FILE* fileOpenToWrite(const std::string& path, const FileIdentity* keep, std::string& why) {
+void fileRemoveTemporary() {
+  if (!temporary.empty()) platformRemove(temporary);
+  temporary.clear();
+}
+
+namespace {
+
+// The first bytes of the file a path names, when it is still the file of that identity.
+std::string fileHead(const char* path, const FileIdentity& id, size_t bytes) {
+  std::string why;
+  FileIdentity read;
+  FILE* f = platformOpenRegular(path, false, nullptr, &read, why);
+  if (!f) return std::string();
+  std::string head(bytes, '\0');
+  head.resize(read == id ? std::fread(&head[0], 1, bytes, f) : 0);
+  std::fclose(f);
+  return head;
+}
+
+}  // namespace
+
+FILE* fileOpenToWrite(const std::string& path, const FileIdentity* keep, std::string& why,
+                      const char* onlyOver) {
   FileIdentity id;
-  FILE* f = platformOpenRegular(path.c_str(), true, nullptr, &id, why);
+  uint64_t size = 0;
+  FILE* f = platformOpenRegular(path.c_str(), true, &size, &id, why);
   if (!f) return nullptr;
-  if (keep && id == *keep) {
+  auto refuse = [&](const std::string& reason) -> FILE* {
     std::fclose(f);
-    why = "is the file being replayed";
+    why = reason;
     return nullptr;
+  };
+  if (keep && id == *keep) return refuse("is the file being replayed");
+  // Before a byte of it changes: a second writer would cut the first one's file short.
+  if (!platformLockExclusive(f, why)) return refuse(why);
+  if (onlyOver && size > 0) {
+    std::string head = fileHead(path.c_str(), id, std::strlen(onlyOver));
+    if (head.compare(0, std::string::npos, onlyOver, head.size()) != 0 ||
+        (head.size() < std::strlen(onlyOver) && head.size() < size)) {
+      return refuse("holds something else (it begins '" + head.substr(0, 16) +
+                    "'); only a file of its kind or a new one is written over");
+    }
   }
-  if (!platformTruncate(f)) {
-    why = std::strerror(errno);
-    std::fclose(f);
-    return nullptr;
-  }
+  if (!platformTruncate(f)) return refuse(std::strerror(errno));
   return f;
 }
 

@@ -55,9 +55,14 @@ std::string fileRead(const char* path, size_t cap, FileBytes& out, FileIdentity*
 // written and closed, so a reader never sees part of it. The target must be a regular file or
 // new. Empty on success, else why not.
 std::string fileWriteWhole(const std::string& path, const void* data, size_t size);
+// Removes the temporary file fileWriteWhole is writing, if any: the run ends at once.
+void fileRemoveTemporary();
 // Opens a file to write, created when missing and truncated only once known to be a regular
-// file that is not keep (the file another setting reads). Null with why set.
-FILE* fileOpenToWrite(const std::string& path, const FileIdentity* keep, std::string& why);
+// file that is not keep (the file another setting reads), locked against any other run's
+// writing (platformLockExclusive) and, with onlyOver, empty or beginning with it (a file of the
+// kind written, never another). Null with why set.
+FILE* fileOpenToWrite(const std::string& path, const FileIdentity* keep, std::string& why,
+                      const char* onlyOver = nullptr);
 // The identity of the file a path names; not known when there is none.
 FileIdentity fileIdentity(const char* path);
 

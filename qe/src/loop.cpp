@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "gfx/gfx.h"
 #include "images.h"
 #include "input.h"
+#include "pause.h"
 #include "platform.h"
 #include "qe.h"
 #include "replay.h"
@@ -47,7 +49,9 @@ struct {
   bool settingFailed = false;   // a setting could not be honoured: the run must not pass
   bool focusLost = false;       // the window lost the keyboard (not: never had it)
   bool minimised = false;
-  bool paused = false;          // no frames, no sound, time stands still
+  int endSignal = 0;            // the signal that ended the run; 0: none
+  bool outOfMemory = false;     // memory ran out in the engine: the run ends where it is
+  long running = 0;             // the frame begun last (frame once it is over)
 } loop;
 
 // Blocking this long per call keeps a paused game off the processor and still answers a close.
@@ -72,6 +76,7 @@ void keyEvent(const SDL_KeyboardEvent& key, bool& quit) {
   if (key.repeat) return;
   if (qei::windowKey(key)) return;
   bool down = key.type == SDL_KEYDOWN;
+  if (qei::pauseKey(key.keysym.scancode, down)) return;
   if (key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
     if (down && !loop.escapeHeldAtFocus) quit = true;
     if (!down) loop.escapeHeldAtFocus = false;
@@ -94,15 +99,7 @@ void windowStateEvent(Uint8 event) {
   }
   bool scripted = loop.settings.fixedStep > 0.0f || loop.settings.replay ||
                   loop.settings.exitAfter >= 0 || qei::timeFixed();
-  bool pause = (loop.focusLost || loop.minimised) && !scripted;
-  if (pause == loop.paused) return;
-  loop.paused = pause;
-  if (pause) {
-    Mix_Pause(-1);
-  } else {
-    Mix_Resume(-1);
-    qei::timeResume();
-  }
+  qei::pauseAway((loop.focusLost || loop.minimised) && !scripted);
 }
 
 // Step 2: window, keyboard and mouse. False when the loop should end.
@@ -275,8 +272,9 @@ void writeSnapshots(long frame) {
 }
 
 bool exitAfterReached() {
+  if (loop.endSignal != 0 || loop.outOfMemory) return true;
   if (loop.settings.replay && loop.frame >= static_cast<long>(loop.settings.replaySteps.size()))
-    return true;
+    return !qei::pauseReplayPending(loop.frame);
   return loop.settings.exitAfter >= 0 && loop.frame >= loop.settings.exitAfter;
 }
 
@@ -302,6 +300,73 @@ std::vector<std::string> splitCommandLine(const char* cmdLine) {
   return args;
 }
 
+// Where the process cannot go back to the loop (Xlib's broken connection, memory gone inside
+// code that may not throw): the recording gets its closing line, no temporary file stays, and
+// the one line says why. Nothing of SDL's or GL's is touched, as either may be what failed.
+[[noreturn]] void endNow(const std::string& cause, int status) {
+  std::fflush(stdout);
+  std::string error;
+  bool closed = qei::recordClose(&error) == 0;
+  qei::fileRemoveTemporary();
+  std::fprintf(stderr, "game: %s\n", qei::oneLine(cause).c_str());
+  if (!closed) std::fprintf(stderr, "game: %s\n", error.c_str());
+  std::fflush(stderr);
+  std::_Exit(status);
+}
+
+void displayLost() {
+  const char* name = std::getenv("DISPLAY");
+  endNow(std::string("lost the connection to the display") +
+             (name ? std::string(" ") + name : std::string()) + " in frame " +
+             std::to_string(loop.running),
+         1);
+}
+
+std::terminate_handler previousTerminate = nullptr;
+
+// Memory that runs out where an exception may not pass (a destructor, a noexcept function)
+// ends here rather than in an abort.
+void onTerminate() {
+  if (std::exception_ptr e = std::current_exception()) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const std::bad_alloc&) {
+      endNow("out of memory in frame " + std::to_string(loop.running), 2);
+    } catch (...) {
+    }
+  }
+  if (previousTerminate) previousTerminate();
+  std::abort();
+}
+
+// The one line that says why a run ended before its time, and the snapshots it never took;
+// empty when neither. What the status is, exitStatus says.
+std::string endLine() {
+  std::string line;
+  std::string frames = " after frame " + std::to_string(loop.frame);
+  if (loop.endSignal != 0) {
+    line = "ended by " + qei::platformSignalName(loop.endSignal) + frames;
+  } else if (loop.outOfMemory) {
+    line = loop.running > loop.frame ? "out of memory in frame " + std::to_string(loop.running)
+                                     : "out of memory" + frames;
+  }
+  // The first few by name (a test's clock of snapshots may ask for thousands).
+  std::string missed;
+  size_t count = 0;
+  constexpr size_t kNamed = 3;
+  for (const qei::Snapshot& snap : loop.settings.snapshots) {
+    if (snap.frame <= loop.frame || ++count > kNamed) continue;
+    missed += (missed.empty() ? "" : ", ") + std::string("frame ") + std::to_string(snap.frame) +
+              " (" + snap.path + ")";
+  }
+  if (count > kNamed) missed += " and " + std::to_string(count - kNamed) + " more";
+  if (!missed.empty()) {
+    if (line.empty()) line = "the run ended" + frames;
+    line += "; QE_SNAPSHOT: not taken: " + missed;
+  }
+  return line;
+}
+
 // Every way out of start-up: what was started so far is undone by the one shutdown path, so a
 // start-up that fails halfway leaves the process as a normal quit does.
 int startupFailed(int status) {
@@ -317,6 +382,13 @@ int qeStartup(const QeOptions& options, int argc, char** argv) {
   if (loop.started) return 0;
   loop.settings = qei::Settings();
   loop.settingFailed = false;
+  loop.endSignal = 0;
+  loop.outOfMemory = false;
+  loop.running = 0;
+  // Noted from the start, so that one that comes while the window opens still ends the run
+  // through its end line; SDL's own handlers would make SIGINT and SIGTERM a plain quit.
+  qei::platformCatchEndSignals(true);
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (options.readSettings) {
     std::string error;
     if (qei::settingsRead(systemEnv, loop.settings, error) < 0) {
@@ -338,6 +410,7 @@ int qeStartup(const QeOptions& options, int argc, char** argv) {
     return startupFailed(-1);
   }
   if (qei::windowOpen(options) < 0) return startupFailed(-1);
+  qei::platformWatchDisplay(displayLost);
   if (!loop.settings.recordPath.empty()) {
     std::string error;
     const qei::FileIdentity* keep = loop.settings.replay ? &loop.settings.replayFile : nullptr;
@@ -347,6 +420,8 @@ int qeStartup(const QeOptions& options, int argc, char** argv) {
     }
   }
   qei::replayBegin(loop.settings.replay);
+  qei::pauseStart(loop.settings, loop.settings.fixedStep > 0.0f || loop.settings.replay ||
+                                     loop.settings.exitAfter >= 0);
   qei::soundStartup();
   qei::inputReset();
   qei::controllersStartup();
@@ -358,19 +433,40 @@ int qeStartup(const QeOptions& options, int argc, char** argv) {
   loop.picturePending = false;
   loop.dragging = false;
   loop.escapeHeldAtFocus = false;
-  loop.focusLost = loop.minimised = loop.paused = false;
+  loop.focusLost = loop.minimised = false;
   loop.started = true;
   return 0;
 }
 
-// The frame, in order. Returns 1 when the loop should end. While paused it waits a little for
-// events and returns 0 without running the game's frame.
+// The frame, in order. Returns 1 when the loop should end. While paused it shows the last
+// picture under the notice and returns 0 without running the game's frame; paused for the
+// window, it first waits a little for events.
+namespace {
+int frameRun();
+}  // namespace
+
+// Memory that runs out anywhere in the frame ends the run as a quit does, after this frame.
 int qeFrameRun() {
+  try {
+    return frameRun();
+  } catch (const std::bad_alloc&) {
+    loop.outOfMemory = true;
+    return 1;
+  }
+}
+
+namespace {
+int frameRun() {
+  if (int signal = qei::platformEndSignal()) loop.endSignal = signal;
   if (!loop.started || exitAfterReached()) return 1;
-  if (loop.paused) SDL_WaitEventTimeout(nullptr, kPausedWaitMs);
+  if (qei::pauseWaits()) SDL_WaitEventTimeout(nullptr, kPausedWaitMs);
   presentPrevious();
   if (!takeEvents()) return 1;
-  if (loop.paused) return 0;
+  if (qei::pauseFrame(loop.frame)) {
+    loop.picturePending = true;
+    return 0;
+  }
+  loop.running = loop.frame + 1;
   applyScriptedInput(loop.frame + 1);
   // The buttons settle (a quick tap's release waits for the next frame) where the recording
   // closes the frame, so a replay holds back the very releases the session did.
@@ -378,12 +474,15 @@ int qeFrameRun() {
   stepFrameTime();
   prepareFrame();
   runFrameFunctions();
+  qei::pauseFrameRan();
   qei::consoleDraw();
+  qei::pauseNotices();
   loop.picturePending = true;
   ++loop.frame;
   writeSnapshots(loop.frame);
   return exitAfterReached() ? 1 : 0;
 }
+}  // namespace
 
 namespace {
 // A browser shows the canvas as soon as the frame returns to it: the picture goes at once.
@@ -410,6 +509,7 @@ void qeShutdown() {
   qei::soundShutdown();
   qei::consoleShutdown();
   qei::windowClose();
+  qei::platformWatchDisplay(nullptr);
   SDL_Quit();
   qei::recordClose();
   qei::replayBegin(false);
@@ -417,6 +517,7 @@ void qeShutdown() {
   loop.settings = qei::Settings();
   qei::inputReset();
   qeTimeSetFixedStep(0.0f);
+  qei::platformCatchEndSignals(false);
 }
 
 int qeObjAddFnc(QeFrameFn fn) {
@@ -436,12 +537,28 @@ int qefnCheckForCleanExit() {
 
 int qeEntryPoint(int argc, char** argv, QeMainFn gameMain, int flags) {
   (void)flags;  // the game's start-up flags ask for what this engine always provides
+  std::terminate_handler before = std::set_terminate(onTerminate);
+  if (before != onTerminate) previousTerminate = before;
   QeOptions options;
-  int rc = qeStartup(options, argc, argv);
+  int rc = 0;
+  try {
+    rc = qeStartup(options, argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "game: out of memory while starting\n");
+    rc = startupFailed(-2);
+  }
   if (rc == -2) return qei::platformExitStatus(2);
   if (rc < 0) return qei::platformExitStatus(1);
-  int result = gameMain ? gameMain(argc, argv) : 0;
+  int result = 0;
+  try {
+    result = gameMain ? gameMain(argc, argv) : 0;
+  } catch (const std::bad_alloc&) {
+    loop.outOfMemory = true;  // outside a frame: while the game loads or cleans up
+  }
+  if (int signal = qei::platformEndSignal()) loop.endSignal = signal;
   bool settingFailed = loop.settingFailed;
+  std::string line = endLine();
+  if (!line.empty()) std::fprintf(stderr, "game: %s\n", qei::oneLine(line).c_str());
   // The recording's closing line is the last thing it takes; a file that would not take it
   // is no whole recording.
   std::string error;
@@ -449,7 +566,10 @@ int qeEntryPoint(int argc, char** argv, QeMainFn gameMain, int flags) {
     std::fprintf(stderr, "game: %s\n", error.c_str());
     settingFailed = true;
   }
+  int signal = loop.endSignal;
+  settingFailed = settingFailed || !line.empty();
   qeShutdown();
+  if (signal != 0) return qei::platformExitStatus(128 + signal);
   if (result < 0) return qei::platformExitStatus(result);
   return qei::platformExitStatus(settingFailed ? 2 : 0);
 }

@@ -65,6 +65,21 @@ FILE* platformCreateNew(const std::string& path, bool& taken, std::string& why);
 bool platformReplace(const std::string& from, const std::string& to, std::string& why);
 void platformRemove(const std::string& path);
 FileIdentity platformFileIdentity(const char* path);  // not known when there is no such file
+// Takes an exclusive lock on a file opened to write (flock; LockFileEx on Windows), held while it
+// stays open; false when another process holds one (why set then), so two runs never write one
+// file at once.
+bool platformLockExclusive(FILE* f, std::string& why);
+// The signals that end a run: hang-up, interrupt, quit, broken pipe, alarm, user signal 1 and
+// terminate (Windows: Ctrl+C, Ctrl+Break and the console's close). From on until off, each is
+// only noted (the handlers do nothing else) and the loop ends at its next frame; a second
+// interrupt or quit from the keyboard ends the process at once. off puts back what was there.
+void platformCatchEndSignals(bool on);
+int platformEndSignal();                     // the first noted since on; 0 when none
+std::string platformSignalName(int signal);  // "SIGHUP (hang-up)"
+// Xlib ends the process when its connection to the display breaks, whichever connection it is
+// (Xlib's handler is the process's): lost is called first, and must not return. Nothing
+// without X11.
+void platformWatchDisplay(void (*lost)());
 // What a path is when it is there: 0 none, 1 a regular file, 2 anything else.
 int platformFileKind(const char* path);
 const char* platformEnv(const char* name);    // a setting's value as UTF-8, or null

@@ -2,6 +2,7 @@
 // clock, folders and files are platform_posix.cpp's). The contract is in platform.h.
 // (Sanitizer builds keep every library mapped to the end; tests/sanitizer/sanitizer_defaults.cpp
 // does that for the whole process.)
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -52,6 +53,56 @@ bool platformDebuggerAttached() {
 
 void platformDebugBreak() { std::raise(SIGTRAP); }
 
+namespace {
+
+constexpr int kEndSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGTERM};
+struct sigaction previous[sizeof kEndSignals / sizeof kEndSignals[0]];
+bool catching = false;
+volatile sig_atomic_t endSignal = 0;
+
+// Only what is safe in a handler: the first signal is noted, the loop does the rest.
+void noteSignal(int signal) {
+  if (endSignal == 0) endSignal = signal;
+}
+
+}  // namespace
+
+void platformCatchEndSignals(bool on) {
+  if (on == catching) return;
+  catching = on;
+  if (on) endSignal = 0;
+  for (size_t i = 0; i < sizeof kEndSignals / sizeof kEndSignals[0]; ++i) {
+    int signal = kEndSignals[i];
+    if (!on) {
+      sigaction(signal, &previous[i], nullptr);
+      continue;
+    }
+    struct sigaction act;
+    std::memset(&act, 0, sizeof act);
+    act.sa_handler = noteSignal;
+    sigemptyset(&act.sa_mask);
+    act.sa_flags = SA_RESTART;
+    // The keyboard's second Ctrl+C or Ctrl+\ is a player who will not wait.
+    if (signal == SIGINT || signal == SIGQUIT) act.sa_flags |= SA_RESETHAND;
+    sigaction(signal, &act, &previous[i]);
+  }
+}
+
+int platformEndSignal() { return endSignal; }
+
+std::string platformSignalName(int signal) {
+  switch (signal) {
+    case SIGHUP: return "SIGHUP (hang-up)";
+    case SIGINT: return "SIGINT (interrupt)";
+    case SIGQUIT: return "SIGQUIT (quit)";
+    case SIGPIPE: return "SIGPIPE (broken pipe)";
+    case SIGALRM: return "SIGALRM (alarm)";
+    case SIGUSR1: return "SIGUSR1 (user signal 1)";
+    case SIGTERM: return "SIGTERM (terminate)";
+    default: return "signal " + std::to_string(signal);
+  }
+}
+
 // A Linux player starts the game from a desktop or a terminal, and both show standard error.
 void platformStartupBegin() {}
 void platformStartupEnd(bool) {}
@@ -94,6 +145,29 @@ void platformWindowClass(SDL_Window* window, const char* name) {
   hint.res_class = &copy[0];
   setClassHint(wm.info.x11.display, wm.info.x11.window, &hint);
   flush(wm.info.x11.display);
+}
+
+namespace {
+void (*displayLost)() = nullptr;
+int onDisplayIoError(Display*) {
+  if (displayLost) displayLost();
+  return 0;  // Xlib exits after this; lost does not return
+}
+}  // namespace
+
+// Xlib's handler is set for the whole process, so it covers every connection: SDL's, and any
+// other library's opened later.
+void platformWatchDisplay(void (*lost)()) {
+  using Handler = int (*)(Display*);
+  using SetHandler = Handler (*)(Handler);
+  auto set = reinterpret_cast<SetHandler>(dlsym(RTLD_DEFAULT, "XSetIOErrorHandler"));
+  if (!set) {
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (xlib) set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler"));
+  }
+  if (!set) return;
+  displayLost = lost;
+  set(lost ? onDisplayIoError : nullptr);
 }
 
 }  // namespace qei

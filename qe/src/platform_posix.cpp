@@ -1,6 +1,7 @@
 // What Linux and a web page share of the platform contract (platform.h): a POSIX clock, folders,
 // files and settings. Built beside platform_linux.cpp or platform_web.cpp.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -92,6 +93,14 @@ FILE* platformOpenRegular(const char* path, bool write, uint64_t* size, FileIden
   if (size) *size = static_cast<uint64_t>(st.st_size);
   if (id) *id = identityOf(st);
   return f;
+}
+
+// An advisory lock, which every run of ours takes before it writes: a lock held elsewhere is
+// another run recording into the same file.
+bool platformLockExclusive(FILE* f, std::string& why) {
+  if (flock(fileno(f), LOCK_EX | LOCK_NB) == 0) return true;
+  why = errno == EWOULDBLOCK ? "another run is recording into it" : std::strerror(errno);
+  return false;
 }
 
 bool platformTruncate(FILE* f) { return std::fflush(f) == 0 && ftruncate(fileno(f), 0) == 0; }

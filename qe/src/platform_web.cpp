@@ -146,5 +146,10 @@ void platformStartupEnd(bool) {}
 bool platformProgramIcon(SDL_Window*) { return false; }
 void platformWindowClass(SDL_Window*, const char*) {}
 void platformQuietSoundLibrary() {}
+// A page is ended by its browser, which sends no signal, and has no display connection to lose.
+void platformCatchEndSignals(bool) {}
+int platformEndSignal() { return 0; }
+std::string platformSignalName(int signal) { return "signal " + std::to_string(signal); }
+void platformWatchDisplay(void (*)()) {}
 
 }  // namespace qei

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -214,6 +215,21 @@ FILE* platformOpenRegular(const char* path, bool write, uint64_t* size, FileIden
 
 bool platformTruncate(FILE* f) { return std::fflush(f) == 0 && _chsize_s(_fileno(f), 0) == 0; }
 
+// One byte far past any end a file reaches: the lock keeps a second run out without keeping
+// readers from the bytes written so far (Windows' locks are binding on the bytes they cover).
+bool platformLockExclusive(FILE* f, std::string& why) {
+  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
+  OVERLAPPED at = {};
+  at.Offset = 0xfffffffeu;
+  at.OffsetHigh = 0x7fffffffu;
+  if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return true;
+  DWORD error = GetLastError();
+  why = error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING
+            ? "another run is recording into it"
+            : systemWords(error);
+  return false;
+}
+
 FILE* platformCreateNew(const std::string& path, bool& taken, std::string& why) {
   std::wstring w = wide(path.c_str());
   HANDLE h = CreateFileW(w.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
@@ -406,5 +422,42 @@ bool platformProgramIcon(SDL_Window* window) {
 }
 
 void platformQuietSoundLibrary() {}
+
+namespace {
+
+volatile LONG endSignal = 0;
+bool catching = false;
+
+// Called on a thread of its own. Ctrl+C and Ctrl+Break are noted for the loop; a console that
+// closes ends the process once this returns, so it waits a little for the loop to end the run.
+BOOL WINAPI noteConsoleEvent(DWORD event) {
+  int signal = event == CTRL_C_EVENT ? SIGINT : event == CTRL_BREAK_EVENT ? SIGBREAK : SIGTERM;
+  InterlockedCompareExchange(&endSignal, signal, 0);
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) Sleep(4000);
+  return TRUE;
+}
+
+}  // namespace
+
+void platformCatchEndSignals(bool on) {
+  if (on == catching) return;
+  catching = on;
+  if (on) InterlockedExchange(&endSignal, 0);
+  SetConsoleCtrlHandler(noteConsoleEvent, on ? TRUE : FALSE);
+}
+
+int platformEndSignal() { return static_cast<int>(InterlockedCompareExchange(&endSignal, 0, 0)); }
+
+std::string platformSignalName(int signal) {
+  switch (signal) {
+    case SIGINT: return "Ctrl+C";
+    case SIGBREAK: return "Ctrl+Break";
+    case SIGTERM: return "the console closing";
+    default: return "signal " + std::to_string(signal);
+  }
+}
+
+// Windows' display is no connection that can break.
+void platformWatchDisplay(void (*)()) {}
 
 }  // namespace qei

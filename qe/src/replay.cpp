@@ -5,9 +5,11 @@
 //   1 step 0
 //   2 down 21
 //   2 step 0.016712345678901234
+//   2 pause 90
 //   end 2
 //
-// A frame's buttons come before its step; steps are written with enough digits to read back
+// A frame's buttons come before its step; a stretch of frames shown paused after a frame
+// ("pause", or "controls" while the controls were shown) follows that frame's step; steps are written with enough digits to read back
 // the very same double, so a replay computes the same frames bit for bit. The closing line,
 // written when the session ends, tells a whole recording from one cut short (a full disk, a
 // crash); recordings of the first form, which had none, still replay.
@@ -43,6 +45,8 @@ struct {
   std::string path;
   long frame = 0;                // frames written so far
   std::vector<Pending> pending;  // button events of the frame not yet closed
+  long pausedFrames = 0;         // of the paused stretch after the last frame, not yet written
+  bool pausedControls = false;
   bool replaying = false;
   bool feeding = false;          // the replay itself is handing a button over
 } rec;
@@ -69,6 +73,7 @@ int replayParse(const std::string& name, const char* text, size_t size, Settings
   out.replay = true;
   out.replaySteps.clear();
   out.replayInput.clear();
+  out.replayPauses.clear();
   TextLines lines(text, size);
   std::string line;
   bool first = false;
@@ -97,6 +102,11 @@ int replayParse(const std::string& name, const char* text, size_t size, Settings
     if (ok && !first && frame == "end") {
       ok = parseCount(what, f) && f == expected - 1 && value.empty();
       closed = ok;
+    } else if (ok && !first && (what == "pause" || what == "controls")) {
+      long n = 0;
+      ok = parseCount(frame, f) && f == expected - 1 && parseCount(value, n) && n > 0 &&
+           extra.empty();
+      if (ok) out.replayPauses.push_back({f, what == "controls", n});
     } else {
       ok = ok && parseCount(frame, f) && f == expected && !value.empty() && extra.empty();
       if (ok && what == "step") {
@@ -116,8 +126,8 @@ int replayParse(const std::string& name, const char* text, size_t size, Settings
                              (closed ? ": nothing may follow the closing line 'end'"
                                      : ": expected 'FRAME step SECONDS' or 'FRAME down|up "
                                        "BUTTON' for frame " + std::to_string(expected) +
-                                           (first ? "" : ", or 'end " +
-                                                             std::to_string(expected - 1) + "'")));
+                                           (first ? "" : ", 'FRAME pause|controls FRAMES' or 'end " +
+                                                             std::to_string(expected - 1) + "' for frame " + std::to_string(expected - 1))));
     }
   }
   if (out.replaySteps.empty()) return fail(error, "QE_REPLAY: " + name + " holds no frame");
@@ -145,7 +155,7 @@ int replayRead(const char* path, Settings& out, std::string& error) {
 int recordOpen(const std::string& path, std::string& error, const FileIdentity* keep) {
   recordClose();
   std::string why;
-  rec.file = fileOpenToWrite(path, keep, why);
+  rec.file = fileOpenToWrite(path, keep, why, "game-record ");
   rec.path = path;
   if (rec.file && (std::fprintf(rec.file, "%s\n", kHeader) < 0 || std::fflush(rec.file) != 0))
     why = std::strerror(errno);
@@ -159,6 +169,15 @@ int recordOpen(const std::string& path, std::string& error, const FileIdentity* 
 
 namespace {
 
+// The paused stretch after the last frame, once it is over.
+bool writePaused() {
+  if (rec.pausedFrames == 0) return true;
+  long n = rec.pausedFrames;
+  rec.pausedFrames = 0;
+  return std::fprintf(rec.file, "%ld %s %ld\n", rec.frame, rec.pausedControls ? "controls" : "pause",
+                      n) > 0;
+}
+
 std::string cannotWrite() {
   return oneLine("QE_RECORD: cannot write '" + rec.path + "': " +
                  (errno ? std::strerror(errno) : "short write"));
@@ -170,16 +189,24 @@ int recordFailed(std::string& error) {
   std::fclose(rec.file);
   rec.file = nullptr;
   rec.pending.clear();
+  rec.pausedFrames = 0;
   return -1;
 }
 
 }  // namespace
 
+void recordPaused(bool controls) {
+  if (!rec.file) return;
+  if (rec.pausedFrames > 0 && controls != rec.pausedControls) writePaused();
+  rec.pausedControls = controls;
+  ++rec.pausedFrames;
+}
+
 int recordStep(double seconds, std::string& error) {
   if (!rec.file) return 0;
-  ++rec.frame;
   errno = 0;
-  bool ok = true;
+  bool ok = writePaused();
+  ++rec.frame;
   for (const Pending& p : rec.pending) {
     ok = ok && std::fprintf(rec.file, "%ld %s %d\n", rec.frame, p.down ? "down" : "up",
                             p.button) > 0;
@@ -195,7 +222,8 @@ int recordClose(std::string* error) {
   int rc = 0;
   if (rec.file) {
     errno = 0;
-    bool ok = std::fprintf(rec.file, "end %ld\n", rec.frame) > 0;
+    bool ok = writePaused();
+    ok = ok && std::fprintf(rec.file, "end %ld\n", rec.frame) > 0;
     ok = std::fflush(rec.file) == 0 && ok;
     ok = std::fclose(rec.file) == 0 && ok;
     if (!ok) {
@@ -206,6 +234,7 @@ int recordClose(std::string* error) {
   rec.file = nullptr;
   rec.frame = 0;
   rec.pending.clear();
+  rec.pausedFrames = 0;
   return rc;
 }
 

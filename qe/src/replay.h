@@ -18,6 +18,9 @@ int replayParse(const std::string& name, const char* text, size_t size, Settings
 // Negative when it cannot write there: not a regular or new file, or keep (the file being
 // replayed), which is left as it was.
 int recordOpen(const std::string& path, std::string& error, const FileIdentity* keep = nullptr);
+// One frame shown paused after the frames written so far, the controls shown or the pause
+// notice: a stretch of them becomes one line, written once it ends.
+void recordPaused(bool controls);
 // Ends the frame: its buttons, then its step. Negative, the recording closed and error set,
 // when the file could not take them.
 int recordStep(double seconds, std::string& error);

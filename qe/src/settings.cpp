@@ -7,6 +7,7 @@
 #include <sstream>
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "files.h"
 #include "qe.h"
@@ -32,9 +33,10 @@ int fail(std::string& error, const std::string& message) {
   return -1;
 }
 
-int readInput(const char* path, std::vector<qei::ScriptedButton>& out, std::string& error) {
+int readInput(const char* path, qei::Settings& settings, std::string& error) {
+  std::vector<qei::ScriptedButton>& out = settings.input;
   qei::FileBytes file(qei::FileBytes::Engine);
-  std::string why = qei::fileRead(path, qei::kSettingFileCap, file);
+  std::string why = qei::fileRead(path, qei::kSettingFileCap, file, &settings.inputFile);
   if (!why.empty()) return fail(error, std::string("QE_INPUT: cannot read '") + path + "': " + why);
   return qei::inputParse(path, file.data(), file.size(), out, error);
 }
@@ -166,7 +168,7 @@ int readAll(EnvFn env, Settings& out, std::string& error, std::string& reading) 
   }
   if (const char* v = env("QE_INPUT")) {
     reading = std::string("QE_INPUT: reading '") + v + "'";
-    if (readInput(v, out.input, error) < 0) return -1;
+    if (readInput(v, out, error) < 0) return -1;
   }
   if (const char* v = env("QE_RECORD")) {
     if (!*v) return fail(error, "QE_RECORD: no file named");
@@ -175,10 +177,18 @@ int readAll(EnvFn env, Settings& out, std::string& error, std::string& reading) 
   if (const char* v = env("QE_REPLAY")) {
     reading = std::string("QE_REPLAY: reading '") + v + "'";
     if (replayRead(v, out, error) < 0) return -1;
-    // Through any path or link: recording over the session being replayed would destroy it.
-    if (!out.recordPath.empty() && qei::fileIdentity(out.recordPath.c_str()) == out.replayFile) {
-      return fail(error, "QE_RECORD: '" + out.recordPath + "' is the file QE_REPLAY reads (" +
-                             v + "); a recording would destroy it");
+  }
+  // Through any path or link: recording over a file the run reads would destroy it.
+  if (!out.recordPath.empty()) {
+    FileIdentity target = qei::fileIdentity(out.recordPath.c_str());
+    const std::pair<const char*, const FileIdentity*> read[] = {{"QE_INPUT", &out.inputFile},
+                                                                 {"QE_REPLAY", &out.replayFile}};
+    for (const auto& [name, id] : read) {
+      const char* v = env(name);
+      if (v && target == *id) {
+        return fail(error, "QE_RECORD: '" + out.recordPath + "' is the file " + name +
+                               " reads (" + v + "); a recording would destroy it");
+      }
     }
   }
   reading = "the settings";

@@ -15,6 +15,13 @@ struct ScriptedButton {
   int button;   // engine button number, 0..63
   bool down;
 };
+// A stretch of frames shown paused after a frame of the session: the game still, its last
+// picture under the pause notice, or under the controls.
+struct PauseSpan {
+  long after;     // the frame it follows (0: before the first)
+  bool controls;  // the controls were shown, not the pause notice
+  long frames;    // how many frames it lasted, at least 1
+};
 struct Snapshot {
   long frame;        // the frame whose picture is written
   std::string path;  // the PNG file it goes to
@@ -28,7 +35,9 @@ struct Settings {
   bool replay = false;                // QE_REPLAY was given: steps and buttons come from it
   std::vector<double> replaySteps;    // seconds of frame 1, 2, ...
   std::vector<ScriptedButton> replayInput;  // in frame order, file order within a frame
+  std::vector<PauseSpan> replayPauses;      // in frame order, file order after a frame
   FileIdentity replayFile;            // the file QE_REPLAY read, which a recording must spare
+  FileIdentity inputFile;             // the file QE_INPUT read, which a recording must spare too
 };
 // Reads the QE_* settings through env (getenv in the program). 0 on success; negative with a
 // one-line message in error when a setting is malformed.

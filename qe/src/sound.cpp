@@ -39,6 +39,17 @@ bool audioInit = false;  // our SDL audio subsystem reference
 bool mixerOpen = false;
 SDL_AudioDeviceID deviceId = 0;  // the mixer's output device, 0 when not known
 
+// The player's mix over every channel: full and on at each start (nothing is saved), and kept
+// when a device is opened again.
+struct {
+  bool muted = false;
+  int level = qei::kSoundSteps;
+} mix;
+
+void applyMix() {
+  Mix_MasterVolume(mix.muted ? 0 : MIX_MAX_VOLUME * mix.level / qei::kSoundSteps);
+}
+
 Sound* find(const char* name) {
   for (auto& s : sounds)
     if (s->name == name) return s.get();
@@ -55,6 +66,7 @@ bool openMixer() {
     return false;
   }
   Mix_AllocateChannels(QE_SND_CHANNELS);
+  applyMix();
   return true;
 }
 
@@ -385,6 +397,8 @@ namespace qei {
 
 int soundStartup() {
   if (mixerOpen) return 0;
+  mix.muted = false;
+  mix.level = kSoundSteps;
   mixerOpen = openAnyMixer();
   return 0;
 }
@@ -431,5 +445,15 @@ void soundShutdown() {
   deviceId = 0;
   reopen = {};
 }
+
+void soundSetMix(bool muted, int level) {
+  mix.muted = muted;
+  mix.level = level < 0 ? 0 : level > kSoundSteps ? kSoundSteps : level;
+  if (mixerOpen) applyMix();
+}
+
+bool soundMuted() { return mix.muted; }
+
+int soundLevel() { return mix.level; }
 
 }  // namespace qei

@@ -8,6 +8,12 @@
 namespace qei {
 
 int soundStartup();            // opens the mixer; falls back to a silent driver; never fatal
+// The player's mix over every channel: muted or not, and a level of 0..kSoundSteps (full at
+// start), each step a tenth of full scale. Any time; the keys and the page's button set it.
+constexpr int kSoundSteps = 10;
+void soundSetMix(bool muted, int level);
+bool soundMuted();
+int soundLevel();
 void soundShutdown();          // frees every sound and closes the mixer
 unsigned soundDeviceId();      // the mixer's output device; 0 when not known
 // An output device went away: reopen on the default device (or silent), loops carrying on.

@@ -3,7 +3,11 @@
 // whose headers broke SDL's converter, a sound device that keeps failing. Each is named in one
 // line: a setting ends the run with status 2, an asset costs only itself and play goes on;
 // nothing hangs, and the sanitizer build has nothing to report.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -76,6 +81,12 @@ const Refusal kRefusals[] = {
      {"QE_REPLAY", "no closing line", "after frame 3"}},
     {"SnapshotToADevice", {{"QE_SNAPSHOT", "2:@/full.png"}},
      {"QE_SNAPSHOT", "@/full.png", "is not a regular file"}},
+    {"RecordOverInput", {{"QE_INPUT", "@/keys.txt"}, {"QE_RECORD", "@/keys.txt"}},
+     {"QE_RECORD", "is the file QE_INPUT reads"}},
+    {"RecordOverInputByLink", {{"QE_INPUT", "@/keys.txt"}, {"QE_RECORD", "@/keys-link.txt"}},
+     {"QE_RECORD", "@/keys-link.txt", "is the file QE_INPUT reads"}},
+    {"RecordOverAFileOfAnotherKind", {{"QE_RECORD", "@/notes.txt"}},
+     {"QE_RECORD", "@/notes.txt", "holds something else (it begins 'my notes"}},
 };
 
 class Refused : public ::testing::TestWithParam<Refusal> {};
@@ -94,6 +105,10 @@ TEST_P(Refused, WithOneLineAndStatusTwoAndNothingWaitedForOrDestroyed) {
   ASSERT_TRUE(writeFile(dir + "/cut-line.txt", kSession.substr(0, kSession.find("2 step") + 9)));
   ASSERT_TRUE(writeFile(dir + "/no-end.txt", kSession.substr(0, kSession.find("end"))));
   ASSERT_EQ(symlink("/dev/full", (dir + "/full.png").c_str()), 0);
+  const std::string keys = "2 down 21\n3 up 21\n", notes = "my notes\n";
+  ASSERT_TRUE(writeFile(dir + "/keys.txt", keys));
+  ASSERT_EQ(symlink((dir + "/keys.txt").c_str(), (dir + "/keys-link.txt").c_str()), 0);
+  ASSERT_TRUE(writeFile(dir + "/notes.txt", notes));
   Launch l = scripted(5);
   l.timeoutSeconds = 60;
   for (const auto& [name, value] : c.env) {
@@ -111,6 +126,8 @@ TEST_P(Refused, WithOneLineAndStatusTwoAndNothingWaitedForOrDestroyed) {
   EXPECT_EQ(r.status, 2) << describe(r);
   expectOneLine(r, says);
   EXPECT_EQ(readFile(dir + "/session.txt"), kSession) << "the replayed session was touched";
+  EXPECT_EQ(readFile(dir + "/keys.txt"), keys) << "the scripted keys were touched";
+  EXPECT_EQ(readFile(dir + "/notes.txt"), notes) << "a file that is no recording was touched";
   struct stat st;
   ASSERT_EQ(stat("/dev/full", &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
@@ -369,6 +386,171 @@ TEST(ScarceDisplay, SdlsConnectionsAreAllThePlayNeedsToCloseItsRecording) {
     ASSERT_FALSE(rec.empty()) << describe(r);
     EXPECT_EQ(rec.back(), "end 60") << describe(r);
   }
+}
+
+// ----- Runs ended from outside: by another run, a signal, the display going away -----------
+
+// A run that goes on until something ends it, recording into rec (through the sanitizer
+// build's launcher, if there is one).
+Launch endlessRecording(const std::string& rec) {
+  Launch l = scripted(900000);
+  l.env["QE_RECORD"] = rec;
+  if (const char* launcher = std::getenv("GAME_TEST_LAUNCHER")) l.launcher = launcher;
+  return l;
+}
+
+bool recorded(const std::string& rec, long frame) {
+  return readFile(rec).find("\n" + std::to_string(frame) + " step ") != std::string::npos;
+}
+
+// The program itself among a run's processes (a launcher's child, when there is one).
+pid_t programOf(Game& g) {
+  char want[PATH_MAX];
+  if (!realpath(gameBinary().c_str(), want)) return -1;
+  for (int tries = 0; tries < 2000 && g.running(); ++tries) {
+    DIR* d = opendir("/proc");
+    while (dirent* e = d ? readdir(d) : nullptr) {
+      pid_t pid = static_cast<pid_t>(std::atol(e->d_name));
+      char exe[PATH_MAX];
+      ssize_t n = pid > 0 ? readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe,
+                                     sizeof exe - 1)
+                          : -1;
+      if (n > 0 && std::string(exe, n) == want && getpgid(pid) == g.pid()) {
+        closedir(d);
+        return pid;
+      }
+    }
+    if (d) closedir(d);
+    usleep(10000);
+  }
+  return -1;
+}
+
+// A recording that was closed as its run ended: its last line is "end N" for the frames it
+// holds, and it replays to its end.
+void expectWholeRecording(const std::string& rec, long frames) {
+  std::string text = readFile(rec);
+  std::string last = "end " + std::to_string(frames) + "\n";
+  ASSERT_GE(text.size(), last.size()) << text;
+  EXPECT_EQ(text.substr(text.size() - last.size()), last) << text.substr(text.size() - 200);
+  Launch replay = scripted(5);
+  replay.env.erase("QE_EXIT_AFTER");
+  replay.env["QE_REPLAY"] = rec;
+  Result r = run(replay);
+  expectClean(r);
+  EXPECT_EQ(r.status, 0) << describe(r);
+}
+
+// The frame an end line names: "... after frame N" or "... in frame N".
+long frameNamed(const std::string& line) {
+  for (const char* word : {"after frame ", "in frame "}) {
+    size_t at = line.find(word);
+    if (at != std::string::npos) return std::atol(line.c_str() + at + std::strlen(word));
+  }
+  return -1;
+}
+
+TEST(OneRecordingOneRun, ASecondRunIsRefusedAndTheFirstRecordingReplaysWhole) {
+  ScratchTree scratch("shared_recording");
+  std::string rec = scratch.root + "/session.txt";
+  Game first(endlessRecording(rec));
+  pid_t pid = programOf(first);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(waitFor(first, [&] { return recorded(rec, 5); })) << describe(first.wait());
+  Launch second = scripted(5);
+  second.env["QE_RECORD"] = rec;
+  Result r2 = run(second);
+  expectClean(r2);
+  EXPECT_EQ(r2.status, 2) << describe(r2);
+  expectOneLine(r2, {"QE_RECORD", rec, "another run is recording into it"});
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  Result r1 = first.wait();
+  expectClean(r1);
+  EXPECT_EQ(r1.status, 128 + SIGTERM) << describe(r1);
+  expectOneLine(r1, {"SIGTERM"});
+  std::vector<std::string> err = lines(r1.err);
+  expectWholeRecording(rec, err.empty() ? -1 : frameNamed(err[0]));
+}
+
+struct EndSignal {
+  const char* name;
+  int signal;
+};
+
+const EndSignal kEndSignals[] = {{"SIGHUP", SIGHUP},   {"SIGINT", SIGINT},   {"SIGQUIT", SIGQUIT},
+                                 {"SIGPIPE", SIGPIPE}, {"SIGALRM", SIGALRM}, {"SIGUSR1", SIGUSR1},
+                                 {"SIGTERM", SIGTERM}};
+
+class EndedBy : public ::testing::TestWithParam<EndSignal> {};
+
+// The signal comes while a snapshot is written (one every frame): the picture being written is
+// finished, the recording closed, the snapshots still to come named, and the status says which
+// signal (Ctrl+C's 130 among them).
+TEST_P(EndedBy, ASignalClosesTheRecordingNamesTheSnapshotsNotTakenAndLeavesNoTemporaryFile) {
+  const EndSignal& c = GetParam();
+  ScratchTree scratch("signal");
+  const std::string& dir = scratch.root;
+  ASSERT_EQ(mkdir((dir + "/shots").c_str(), 0755), 0);
+  std::string rec = dir + "/session.txt";
+  Launch l = endlessRecording(rec);
+  std::vector<int> frames;
+  for (int f = 1; f <= 400; ++f) frames.push_back(f);
+  frames.push_back(800000);
+  l.env["QE_SNAPSHOT"] =
+      snapshotList(frames, [&](int f) { return dir + "/shots/" + std::to_string(f) + ".png"; });
+  Game g(l);
+  pid_t pid = programOf(g);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(waitFor(g, [&] { return recorded(rec, 5); })) << describe(g.wait());
+  ASSERT_EQ(kill(pid, c.signal), 0);
+  Result r = g.wait();
+  expectClean(r);
+  EXPECT_EQ(r.status, 128 + c.signal) << describe(r);
+  expectOneLine(r, {std::string("ended by ") + c.name, "QE_SNAPSHOT: not taken: frame "});
+  std::vector<std::string> err = lines(r.err);
+  long last = err.empty() ? -1 : frameNamed(err[0]);
+  EXPECT_GE(last, 5) << r.err;
+  if (!err.empty()) {
+    // The first three by name, and how many more (the one far off among them).
+    std::string next = std::to_string(last + 1);
+    EXPECT_NE(err[0].find("not taken: frame " + next + " (" + dir + "/shots/" + next + ".png)"),
+              std::string::npos)
+        << err[0];
+    EXPECT_NE(err[0].find(" and " + std::to_string(401 - last - 3) + " more"), std::string::npos)
+        << err[0];
+  }
+  expectWholeRecording(rec, last);
+  std::string listing = dir + "/listing";
+  std::string list = "ls -A " + kit::shellWord(dir + "/shots") + " > " + kit::shellWord(listing);
+  ASSERT_EQ(std::system(list.c_str()), 0);
+  std::vector<std::string> names = lines(readFile(listing));
+  EXPECT_EQ(names.size(), static_cast<size_t>(last)) << readFile(listing);
+  for (const std::string& name : names) EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndedBy, ::testing::ValuesIn(kEndSignals),
+                         [](const ::testing::TestParamInfo<EndSignal>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Xlib ends the process when the display's connection breaks: the recording is closed first,
+// and the one line says what happened.
+TEST(DisplayGoneAway, TheRecordingIsClosedAndTheLineSaysSo) {
+  kit::PrivateDisplay display("640x480x24");
+  ASSERT_FALSE(display.name().empty()) << "no display of the test's own (is Xvfb installed?)";
+  ScratchTree scratch("display_gone");
+  std::string rec = scratch.root + "/session.txt";
+  Launch l = endlessRecording(rec);
+  l.env["DISPLAY"] = display.name();
+  Game g(l);
+  ASSERT_TRUE(waitFor(g, [&] { return recorded(rec, 5); })) << describe(g.wait());
+  display.stop();
+  Result r = g.wait();
+  expectClean(r);
+  EXPECT_EQ(r.status, 1) << describe(r);
+  expectOneLine(r, {"lost the connection to the display " + display.name()});
+  std::vector<std::string> err = lines(r.err);
+  expectWholeRecording(rec, err.empty() ? -1 : frameNamed(err[0]));
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ int litOutside(const Picture& p, Box area, const std::vector<Box>& allowed) {
 void expectTitle(const Picture& p) {
   EXPECT_EQ(closestImage(p, logo, {0.385f, 0.425f, 0.625f, 0.48f}, largeImages), "logo");
   EXPECT_EQ(closestImage(p, continueImg, largeImages), "continue");
-  EXPECT_EQ(litOutside(p, {0, 0, 1, 1}, {{0.385f, 0.425f, 0.625f, 0.54f}}), 0);
+  EXPECT_EQ(litOutside(p, {0, 0, 1, 1}, {{0.385f, 0.425f, 0.625f, 0.54f}, controlsHint}), 0);
 }
 
 // Script and snapshot frames of one run, with its pictures.

@@ -60,7 +60,7 @@ int litOutside(const Picture& s, const std::vector<Box>& boxes) {
 }
 
 bool isTitle(const Picture& s) {
-  return litIn(s, logo) + litIn(s, continueImg) > 0 && litOutside(s, {logo, continueImg}) == 0 &&
+  return litIn(s, logo) + litIn(s, continueImg) > 0 && litOutside(s, {logo, continueImg, controlsHint}) == 0 &&
          litIn(s, continueImg) > 0;
 }
 

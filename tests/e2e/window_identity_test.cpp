@@ -41,7 +41,7 @@ TEST(WindowIdentity, TheWindowHasTheClassItsDesktopEntryNamesAndTheGamesIcon) {
 
   kill(game.pid(), SIGTERM);
   const Result& r = game.wait();
-  EXPECT_EQ(r.status, 0) << describe(r);
+  EXPECT_EQ(r.status, 128 + SIGTERM) << describe(r);
 }
 
 }  // namespace

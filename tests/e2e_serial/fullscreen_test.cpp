@@ -73,7 +73,7 @@ TEST(RealFullscreen, KeysFromTheServerSwitchItAtFourByThreeAndTheWindowSizeRetur
   ASSERT_TRUE(kit::shell("xdotool keydown --window " + window + " Escape"));
   const kit::Result& r = game.wait();
   kit::shell("xdotool keyup Escape");  // a key left down in the server repeats into other windows
-  EXPECT_EQ(r.status, 0) << kit::describe(r);
+  EXPECT_TRUE(kit::endedBeforeItsSnapshots(r)) << kit::describe(r);
 }
 
 // A window manager of its own on a display of its own (openbox, as a desktop has one), for the

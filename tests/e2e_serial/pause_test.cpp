@@ -50,7 +50,7 @@ TEST(RealPause, FocusTakenAwayStopsFramesUntilItComesBack) {
   ASSERT_TRUE(kit::shell("xdotool keydown --window " + window + " Escape"));
   const kit::Result& r = game.wait();
   kit::shell("xdotool keyup Escape");  // a key left down in the server repeats into other windows
-  EXPECT_EQ(r.status, 0) << kit::describe(r);
+  EXPECT_TRUE(kit::endedBeforeItsSnapshots(r)) << kit::describe(r);
 }
 
 }  // namespace

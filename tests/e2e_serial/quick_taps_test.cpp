@@ -105,7 +105,7 @@ TEST(RealKeys, QuickTapsFromTheServerEachActOnceAndReplayToTheSamePictures) {
   ASSERT_TRUE(shell("xdotool keydown --window " + window + " Escape"));
   const Result& r = game.wait();
   shell("xdotool keyup Escape");  // a key left down in the server repeats into other windows
-  ASSERT_EQ(r.status, 0) << describe(r);
+  ASSERT_TRUE(endedBeforeItsSnapshots(r)) << describe(r);
   EXPECT_FALSE(exists(clock.path(SAFETY))) << "Escape did not end the game";
 
   // The recording has every tap's press and release, each pair in the frame that took it.

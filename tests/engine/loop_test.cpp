@@ -14,6 +14,7 @@
 #include "frame_session.h"
 #include "gfx/gfx.h"
 #include "input.h"
+#include "kit/engine_keys.h"
 #include "kit/engine_session.h"
 #include "kit/files.h"
 #include "window.h"
@@ -86,15 +87,7 @@ TEST_F(LoopFrame, FrameFunctionsRunEachFrameUntilTheyReturnNegative) {
   EXPECT_EQ(calls[2], 1);
 }
 
-void pushKey(SDL_Scancode code, bool down, bool repeat = false) {
-  SDL_Event e{};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.repeat = repeat ? 1 : 0;
-  e.key.keysym.scancode = code;
-  e.key.windowID = SDL_GetWindowID(qei::window());
-  SDL_PushEvent(&e);
-}
+using kit::pushKey;
 
 TEST_F(LoopFrame, KeysReachButtonsAndRepeatsAreIgnored) {
   uint32_t seen = 99;
@@ -185,19 +178,7 @@ TEST_F(LoopFrame, NoDebuggerMeansNoBreak) {
 
 // ---- runs that start the engine themselves ----
 
-class Environment {
- public:
-  void set(const char* name, const std::string& value) {
-    setenv(name, value.c_str(), 1);
-    names_.push_back(name);
-  }
-  ~Environment() {
-    for (const char* n : names_) unsetenv(n);
-  }
-
- private:
-  std::vector<const char*> names_;
-};
+using kit::Environment;
 
 struct Seen {
   std::vector<uint32_t> space;

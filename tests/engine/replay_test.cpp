@@ -118,6 +118,39 @@ TEST_F(Replay, DuringAReplayOnlyItsOwnButtonsCount) {
   EXPECT_EQ(qeInpButton(QE_BTN_SPACE), 2u);
 }
 
+// Paused frames after a frame become one line once the stretch ends: a change between the
+// pause notice and the controls, the next frame or the end of the session ends it.
+TEST_F(Replay, PausedStretchesAreWrittenAfterTheirFrameAndReadBack) {
+  std::string error;
+  ASSERT_EQ(qei::recordOpen(path, error), 0) << error;
+  qei::recordPaused(false);  // before the first frame
+  ASSERT_EQ(qei::recordStep(0.5, error), 0);
+  for (int i = 0; i < 3; ++i) qei::recordPaused(false);
+  for (int i = 0; i < 2; ++i) qei::recordPaused(true);
+  qei::inputButtonEvent(QE_BTN_SPACE, true);
+  ASSERT_EQ(qei::recordStep(0.25, error), 0);
+  qei::recordPaused(true);
+  ASSERT_EQ(qei::recordClose(&error), 0) << error;
+  EXPECT_EQ(kit::readFile(path),
+            "game-record 2\n0 pause 1\n1 step 0.5\n1 pause 3\n1 controls 2\n2 down 21\n"
+            "2 step 0.25\n2 controls 1\nend 2\n");
+
+  qei::Settings s;
+  ASSERT_EQ(read(s, error), 0) << error;
+  struct Expected {
+    long after;
+    bool controls;
+    long frames;
+  } expected[] = {{0, false, 1}, {1, false, 3}, {1, true, 2}, {2, true, 1}};
+  ASSERT_EQ(s.replayPauses.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(s.replayPauses[i].after, expected[i].after) << i;
+    EXPECT_EQ(s.replayPauses[i].controls, expected[i].controls) << i;
+    EXPECT_EQ(s.replayPauses[i].frames, expected[i].frames) << i;
+  }
+  EXPECT_EQ(s.replaySteps.size(), 2u);
+}
+
 TEST_F(Replay, MalformedRecordingsAreRefusedNamingTheLine) {
   struct {
     const char* text;
@@ -153,6 +186,13 @@ TEST_F(Replay, MalformedRecordingsAreRefusedNamingTheLine) {
       {"game-record 2\n1 step 0\nend 1 2\n", "line 3"},
       {"game-record 2\nend 0\n", "holds no frame"},
       {"game-record 1\n1 step 0\nend 1\n", "line 3"},  // the first form has no closing line
+      // A paused stretch follows the step of its frame and lasts a frame at least.
+      {"game-record 2\n1 pause 3\n1 step 0\nend 1\n", "line 2"},
+      {"game-record 2\n1 step 0\n1 pause 0\nend 1\n", "line 3"},
+      {"game-record 2\n1 step 0\n2 pause 3\nend 1\n", "line 3"},
+      {"game-record 2\n1 step 0\n1 pause 3 4\nend 1\n", "line 3"},
+      {"game-record 2\n1 step 0\n1 pause x\nend 1\n", "line 3"},
+      {"game-record 1\n1 step 0\n1 pause 3\n", "line 3"},  // nor paused stretches
   };
   for (const auto& c : cases) {
     write(c.text);

@@ -3,6 +3,7 @@
 // (qe/src on the include path).
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,33 @@ inline std::string withoutSpaces(const std::string& text) {
   for (char c : text)
     if (c != ' ' && c != '\n') out += c;
   return out;
+}
+
+// The engine's notices are drawn in bright ink: white, a light grey or the console's green.
+inline bool noticeInk(const Rgb& c) { return std::min({c.r, c.g, c.b}) > 120 && c.g > 200; }
+
+// Whether text shows somewhere in the picture in the engine's font at that scale (screen pixels
+// a font pixel), every font pixel of every cell as the glyph has it: ink where it is set, none
+// where it is not.
+inline bool showsText(const Picture& p, const std::string& text, int scale) {
+  const int w = static_cast<int>(text.size()) * 6 * scale, h = 8 * scale;
+  auto matches = [&](int x0, int y0) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      const unsigned char* g = qei::consoleGlyph(text[i]);
+      for (int r = 0; r < 8; ++r) {
+        for (int c = 0; c < 5; ++c) {
+          bool set = g && (g[r] & (0x10 >> c));
+          int px = x0 + (static_cast<int>(i) * 6 + c) * scale, py = y0 + r * scale;
+          if (noticeInk(p.pixel(px, py)) != set) return false;
+        }
+      }
+    }
+    return true;
+  };
+  for (int y = 0; y + h <= p.h; ++y)
+    for (int x = 0; x + w <= p.w; ++x)
+      if (matches(x, y)) return true;
+  return false;
 }
 
 // The rows one to a line, for a failure message.

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "qe.h"
 
@@ -34,6 +36,22 @@ inline int startEngine(const EngineWindow& window = {}) {
   argv[0] = &name[0];
   return qeStartup(options, 1, argv);
 }
+
+// QE_* settings for an engine started with readSettings, taken away again at the end of the
+// scope (start the engine inside it).
+class Environment {
+ public:
+  void set(const char* name, const std::string& value) {
+    setenv(name, value.c_str(), 1);
+    names_.push_back(name);
+  }
+  ~Environment() {
+    for (const char* n : names_) unsetenv(n);
+  }
+
+ private:
+  std::vector<const char*> names_;
+};
 
 // Whether the engine has its window, whoever started it.
 inline bool engineRunning() { return qeGetWindowSize(nullptr, nullptr) >= 0; }

@@ -163,6 +163,12 @@ inline std::string describe(const Result& r) {
          "\nstderr:\n" + tail;
 }
 
+// A run that ended (Escape, a closed window) while snapshots it asked for were still to come:
+// status 2, and the line that names them.
+inline bool endedBeforeItsSnapshots(const Result& r) {
+  return r.status == 2 && r.err.find("QE_SNAPSHOT: not taken: ") != std::string::npos;
+}
+
 // Polls until the test holds or the game ends; false on timeout.
 template <class Test>
 bool waitFor(Game& game, Test test, double seconds = 30) {

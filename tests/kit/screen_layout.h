@@ -19,6 +19,8 @@ constexpr Box number(float x, float y) { return {x, y, x + 3 * kDigit, y + kDigi
 // The title: "continue" lies over the last rows of "logo".
 constexpr Box logo{0.385f, 0.425f, 0.625f, 0.485f};
 constexpr Box continueImg{0.385f, 0.48f, 0.625f, 0.54f};
+// The engine's line about the controls, under the title in the first seconds after start.
+constexpr Box controlsHint{0.3f, 0.86f, 0.7f, 0.95f};
 
 // The game-over screen, drawn in this order: the picture, the score label with the final
 // score beside it, and "restart" over the lower edges of both.

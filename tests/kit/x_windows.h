@@ -156,14 +156,15 @@ class PrivateDisplay {
   PrivateDisplay& operator=(const PrivateDisplay&) = delete;
   ~PrivateDisplay() { stop(); }
   const std::string& name() const { return name_; }  // for DISPLAY; empty when none started
-
- private:
+  // Ends the server now, as a display that goes away does.
   void stop() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
   }
+
+ private:
   std::string name_;
   pid_t pid_ = -1;
 };

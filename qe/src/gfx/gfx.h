@@ -69,6 +69,13 @@ void faceExtent(const int* faces, int faceCount, size_t* ints, int* maxIndex);
 // last one's is not drawn again (gfx_record.cpp). True when there is a picture to present; it
 // has been drawn whole (flushed).
 bool frameEnd();
+// A paused game shows its last picture again under a notice, without its frame functions:
+// frameHold keeps the calls of the frame on screen now, frameRepeat makes them again as the
+// current frame's first (so a paused frame whose notice stands still is not drawn again), and
+// frameRelease lets them go. frameRepeat is false, and draws nothing, when nothing is held.
+void frameHold();
+bool frameRepeat();
+void frameRelease();
 // The window changed size, was exposed, restored or shown: the next frame is drawn whatever
 // its calls.
 void windowChanged();

@@ -86,6 +86,8 @@ struct {
   bool full = false;       // cur outgrew kMaxCommands: not recorded any further
   bool changed = false;    // a texture, a mesh or the context changed after cur began
   bool lastValid = false;  // last is a frame that reached the screen, the next one's reference
+  bool lastWhole = false;  // last holds every call of its frame (it was not cut at kMaxCommands)
+  Stream held;             // the picture a paused game shows again (frameHold)
   FrameCounts counts;
 } rec;
 
@@ -104,6 +106,12 @@ void drawKept() { drawKept(rec.cur.cmds.size()); }
 void reachGl() {
   drawKept();
   rec.mustDraw = true;
+}
+
+// What a held picture's calls point at is going.
+void heldGone() {
+  rec.held.clear();
+  rec.held.steady = false;
 }
 
 // A texture made or deleted, a mesh's data made or forgotten, the context: the same calls may
@@ -229,10 +237,20 @@ T asked(Op op, T (*ask)()) {
   return v;
 }
 
+void replayCall(const Stream& s, const Cmd& c);
+
 // The kept calls on the backend, in order. Queries change nothing and are not asked again.
 void replay(const Stream& s, size_t count) {
-  for (size_t k = 0; k < count; ++k) {
-    const Cmd& c = s.cmds[k];
+  for (size_t k = 0; k < count; ++k) replayCall(s, s.cmds[k]);
+}
+
+bool isQuery(Op op) {
+  return op == Op::ViewportGet || op == Op::MatrixModeGet || op == Op::MatrixGet ||
+         op == Op::IsEnabled || op == Op::DepthClamped || op == Op::CompilingList;
+}
+
+void replayCall(const Stream& s, const Cmd& c) {
+  {
     const auto& a = c.a;
     const unsigned char* data = s.data.data() + c.at;
     switch (c.op) {
@@ -321,9 +339,35 @@ bool frameEnd() {
   ++(same ? rec.counts.skipped : rec.counts.drawn);
   std::swap(rec.cur, rec.last);  // the vectors keep their capacity for the next frame
   rec.lastValid = !rec.full && !rec.changed;
+  rec.lastWhole = !rec.full;
   rec.open = rec.keeping = rec.mustDraw = rec.full = rec.changed = false;
   return !same;
 }
+
+void frameHold() {
+  if (rec.lastWhole)
+    rec.held = rec.last;
+  else
+    heldGone();
+}
+
+// The held calls go through the recorder as the frame's own, but for the queries, whose
+// answers nothing reads, and a mesh's first draw, whose data the held call does not point at.
+bool frameRepeat() {
+  if (rec.held.cmds.empty()) return false;
+  const Stream& h = rec.held;
+  for (const Cmd& c : h.cmds) {
+    if (isQuery(c.op) || (c.op == Op::MeshDraw && !c.a.mesh.data)) continue;
+    Cmd* made = append(c.op, h.data.data() + c.at, c.bytes);
+    if (!made) break;  // past recording: drawn as it comes
+    made->a = c.a;
+    made->extra = c.extra;
+    if (decide()) replayCall(rec.cur, *made);
+  }
+  return true;
+}
+
+void frameRelease() { heldGone(); }
 
 void windowChanged() { rec.mustDraw = true; }
 
@@ -333,18 +377,21 @@ FrameCounts frameCounts() { return rec.counts; }
 
 bool contextStart() {
   resourceChange();
+  heldGone();
   rec.lastValid = false;
   return gl::contextStart();
 }
 
 void contextEnd() {
   resourceChange();
+  heldGone();
   rec.lastValid = false;
   gl::contextEnd();
 }
 
 bool contextRestored() {
   resourceChange();
+  heldGone();
   rec.lastValid = false;
   return gl::contextRestored();
 }
@@ -479,6 +526,7 @@ unsigned textureCreate(const void* rgba, int w, int h, int rowPixels) {
 
 void textureDelete(unsigned tex) {
   resourceChange();
+  heldGone();
   gl::textureDelete(tex);
 }
 
@@ -529,6 +577,7 @@ void meshDraw(MeshData** data, const float* verts, const int* faces, int faceCou
 
 void meshForget(MeshData** data) {
   resourceChange();
+  heldGone();
   gl::meshForget(data);
 }
 
