@@ -22,10 +22,12 @@ endforeach()
 # The mixer and the image library call into SDL.
 set_property(TARGET PkgConfig::SDL2_MIXER PkgConfig::SDL2_IMAGE PROPERTY INTERFACE_LINK_LIBRARIES PkgConfig::SDL2)
 
-# The page's program: stone-drift.js and .wasm, and the assets packed beside them as
-# stone-drift.data, at /assets in the program's file system, so that the game's "../assets/..."
-# from the working folder / finds them unchanged.
+# The page's program: stone-drift.js and .wasm. With PACKED, the assets are packed beside them
+# as stone-drift.data, at /assets in the program's file system, so that the game's
+# "../assets/..." from the working folder / finds them unchanged; without, the page itself puts
+# them there, made by the asset generator in the browser (web_asset_maker).
 function(web_program target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "PACKED" "" "")
   file(WRITE ${CMAKE_BINARY_DIR}/sdl-js-functions.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
   set_target_properties(${target} PROPERTIES OUTPUT_NAME stone-drift SUFFIX .js)
   # The game's main function waits in qeForever while the browser runs the frames
@@ -41,17 +43,31 @@ function(web_program target)
     -sALLOW_MEMORY_GROWTH
     -sASYNCIFY "-sASYNCIFY_ONLY=[${waiting}]" "-sASYNCIFY_IMPORTS=['webWaitForLoopEnd']"
     # The page sets the settings (ENV) and tests read back what the game wrote (FS).
-    "-sEXPORTED_RUNTIME_METHODS=['FS','ENV']"
+    "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','addRunDependency','removeRunDependency']"
     # SDL's audio, built apart from Emscripten, calls these from its JavaScript. (From a file:
     # CMake would double their dollar signs on the command line.)
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/sdl-js-functions.json)
   # The pictures and sounds one by one, in the sorted order GLOB gives: a folder would be packed
   # in the order its file system lists it, which differs between two checkouts. (One argument
   # each, so that a folder's name with spaces stays whole.) A changed one packs the data again.
+  if(NOT arg_PACKED)
+    return()
+  endif()
   file(GLOB packed CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/img/* ${CMAKE_SOURCE_DIR}/assets/snd/*)
   foreach(file ${packed})
     file(RELATIVE_PATH inside ${CMAKE_SOURCE_DIR} ${file})
     target_link_options(${target} PRIVATE "--preload-file=${file}@/${inside}")
   endforeach()
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${packed})
+endfunction()
+
+# The asset generator for the page: stone-drift-assets.js and .wasm, some 40 KB compressed where
+# the sounds and pictures it writes are 2.2 MB that hardly compress. The page runs it once
+# (stoneDriftAssets(), then callMain with a folder) and copies what it wrote into the game's
+# file system, the same bytes as the committed assets.
+function(web_asset_maker target)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME stone-drift-assets SUFFIX .js)
+  target_link_options(${target} PRIVATE -O2 -sMODULARIZE -sEXPORT_NAME=stoneDriftAssets
+    -sINVOKE_RUN=0 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH
+    "-sEXPORTED_RUNTIME_METHODS=['FS','callMain']")
 endfunction()

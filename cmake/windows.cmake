@@ -47,10 +47,11 @@ add_compile_definitions(__USE_MINGW_ANSI_STDIO=1)
 # Nothing but the SDL DLLs beside a program: the C++ runtime, libgcc and winpthread go inside.
 add_link_options(-static-libgcc -static-libstdc++ -static)
 
-# A player's program: a GUI program, so no console window opens with it.
-function(windows_program target)
+# A player's program: a GUI program, so no console window opens with it, named as players
+# see it (the game's stone-drift.exe: Task Manager and the task bar show that name).
+function(windows_program target name)
   target_link_options(${target} PRIVATE -mwindows)
-  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${target} SUFFIX .exe)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name} SUFFIX .exe)
 endfunction()
 
 # The game's icon and version in its program (dist/windows.rc.in, through mingw's windres):

@@ -1,13 +1,51 @@
 // Keeps the page's files, so that it plays with no network after one visit. scripts/web writes
-// the build's version (a hash of the files' content) and their names here: a new build is a new
-// script, whose cache is filled whole before it serves, and which removes the old one once no
-// page of the old build is open. Pages never see a mix of two builds.
+// the build's version (a hash of the files' content) and its list of files here: a new build is
+// a new script, whose cache is filled whole, every file checked against the list, before it
+// serves. The page it was fetched for tells it when it may take over (the page's files are all
+// in hand by then, see index.html), and the old build's cache goes. Pages never see a mix of
+// two builds.
 "use strict";
 const CACHE = "stone-drift-@VERSION@";
+// [name, bytes, SHA-256] of each file of the build.
 const FILES = [@FILES@];
 
+function hex(digest) {
+  return Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, "0")).join("");
+}
+
+// Past the browser's HTTP cache: a host that lets it keep files (max-age, or no header at all)
+// would otherwise hand over the last build's under this build's name.
+async function fetchChecked(name, bytes, sum) {
+  const r = await fetch(new Request(name, { cache: "reload" }));
+  if (!r.ok) throw new Error(`${name}: ${r.status}`);
+  const body = await r.arrayBuffer();
+  if (body.byteLength !== bytes || hex(await crypto.subtle.digest("SHA-256", body)) !== sum) {
+    throw new Error(`${name} is not this build's`);
+  }
+  // The body as it arrived, decoded: what the page reads is these bytes, whatever the server
+  // compressed on the way.
+  const type = r.headers.get("Content-Type");
+  return new Response(body, { headers: type ? { "Content-Type": type } : {} });
+}
+
+// All or nothing: a file that fails leaves no cache of this build, and the old one serves on
+// until the next visit tries again.
 self.addEventListener("install", (e) => {
-  e.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES)));
+  e.waitUntil((async () => {
+    try {
+      const got = await Promise.all(FILES.map((f) => fetchChecked(...f)));
+      const cache = await caches.open(CACHE);
+      await Promise.all(FILES.map((f, i) => cache.put(f[0], got[i])));
+    } catch (err) {
+      await caches.delete(CACHE);
+      throw err;
+    }
+  })());
+});
+
+// Asked by a page that has every file it needs: from here on pages get this build.
+self.addEventListener("message", (e) => {
+  if (e.data === "take over") self.skipWaiting();
 });
 
 self.addEventListener("activate", (e) => {

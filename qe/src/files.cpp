@@ -105,6 +105,16 @@ int qeFileResolve(const char* path, char* out, size_t outSize) {
 
 namespace qei {
 
+std::string fileLookupText() {
+  std::string folder = programFolder();
+  std::string text = "  from the working folder (" + platformWorkingFolder() + ")\n";
+  if (folder.empty()) return text;
+  text += "  from the program's folder (" + folder + ")\n";
+  text += "  in " + folder + "../share/" QE_DATA_FOLDER "/, leading \"../\" parts dropped\n";
+  text += "  in the program's folder, leading \"../\" parts dropped\n";
+  return text;
+}
+
 FILE* fileOpen(const char* path, const char* mode) {
   if (!path || !*path || !mode) return nullptr;
   std::string found = resolve(path);

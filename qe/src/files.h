@@ -65,5 +65,8 @@ FILE* fileOpenToWrite(const std::string& path, const FileIdentity* keep, std::st
                       const char* onlyOver = nullptr);
 // The identity of the file a path names; not known when there is none.
 FileIdentity fileIdentity(const char* path);
+// The places a relative path is looked for, in order, as lines for a player: the folders as
+// this run would try them (--help).
+std::string fileLookupText();
 
 }  // namespace qei

@@ -19,7 +19,9 @@
 //
 // Its callers, each function used by one service (or two):
 //   time.cpp      platformNowNs, platformWaitUntil
-//   loop.cpp      platformForever, platformExitStatus, platformEnv, platformStartupBegin/End
+//   loop.cpp      platformForever, platformExitStatus, platformEnv, platformStartupBegin/End,
+//                 platformVideoClass
+//   options.cpp   platformTextOut
 //   debug.cpp     platformDebuggerAttached, platformDebugBreak
 //   files.cpp     platformNowNs and every file call (platformWorkingFolder ... platformFileKind)
 //   window.cpp    platformProgramIcon, platformWindowClass
@@ -89,6 +91,10 @@ const char* platformEnv(const char* name);    // a setting's value as UTF-8, or 
 // docs/engine.md). Both do nothing on Linux.
 void platformStartupBegin();
 void platformStartupEnd(bool failed);
+// Writes a text for whoever started the program: to standard output (error: standard error).
+// A Windows GUI program has neither when started from a console: there the text goes to the
+// console it was started from, if any (options.cpp: --help, --version).
+void platformTextOut(const std::string& text, bool error);
 // Puts the program's own icon on the window where the system keeps icons in programs: on
 // Windows its first icon resource (the one Explorer shows), large and small at the sizes the
 // system draws them. False where there is none (always on Linux): the window then gets the
@@ -101,5 +107,8 @@ void platformQuietSoundLibrary();
 // Names the window's class to the desktop, before the window is shown: on X11 its WM_CLASS
 // (instance and class name both). Nothing on Windows, where no desktop goes by it.
 void platformWindowClass(SDL_Window* window, const char* name);
+// Before SDL's video starts: on Windows names the class SDL registers for its windows (the
+// task bar and Wine go by it); nothing elsewhere.
+void platformVideoClass(const char* name);
 
 }  // namespace qei

@@ -130,6 +130,8 @@ void platformQuietSoundLibrary() {
 // replaces it while the window is not yet mapped, which is when a desktop reads it. Xlib is
 // the one SDL's X11 driver has loaded, looked up rather than linked, so the program's libraries
 // stay as they were (docs/engine.md says why that matters to the sanitizer build).
+void platformVideoClass(const char*) {}
+
 void platformWindowClass(SDL_Window* window, const char* name) {
   SDL_SysWMinfo wm;
   SDL_VERSION(&wm.version);

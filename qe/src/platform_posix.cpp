@@ -145,4 +145,10 @@ int platformFileKind(const char* path) {
 // On a page, the page copies its settings into the environment before the program starts.
 const char* platformEnv(const char* name) { return std::getenv(name); }
 
+void platformTextOut(const std::string& text, bool error) {
+  FILE* to = error ? stderr : stdout;
+  std::fwrite(text.data(), 1, text.size(), to);
+  std::fflush(to);
+}
+
 }  // namespace qei

@@ -145,6 +145,7 @@ void platformStartupEnd(bool) {}
 // The page's own icon is its business.
 bool platformProgramIcon(SDL_Window*) { return false; }
 void platformWindowClass(SDL_Window*, const char*) {}
+void platformVideoClass(const char*) {}
 void platformQuietSoundLibrary() {}
 // A page is ended by its browser, which sends no signal, and has no display connection to lose.
 void platformCatchEndSignals(bool) {}

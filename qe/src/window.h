@@ -14,6 +14,7 @@ int windowOpen(const QeOptions& options);  // SDL video must be up; negative wit
 void windowClose();        // frees the faces' data and the room's first, while the context lives
 SDL_Window* window();      // null before the window exists
 const char* windowTitle();  // the game's name, from its build: the window's and the boxes' title
+const char* windowClass();  // the window's class, from the game's build
 // The game's icon as PNG bytes, compiled in from its build (qe_window_icon in
 // qe/CMakeLists.txt); windowOpen puts it on the window.
 extern const unsigned char windowIconPng[];

@@ -375,15 +375,21 @@ class Browser:
 
 class StaticServer:
     """Serves one folder on 127.0.0.1 at a port of the system's choosing, from a thread of this
-    process, for the length of a `with` block."""
+    process, for the length of a `with` block. headers: sent with every file (a host's
+    Cache-Control, CORS); gzip: True, every file compressed on the way when the browser accepts
+    it, as hosts do; "declared", every .gz file sent as it is but said to be compressed on the
+    way, as some hosts do for the name, so that the browser unpacks it."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, headers=None, gzip=False):
         self.folder = folder
+        self.headers = dict(headers or {})
+        self.gzip = gzip
         self.httpd = None
         self.thread = None
+        self.requests = []  # (path, bytes sent) of each file served, in order
 
     def __enter__(self):
-        folder = self.folder
+        folder, server = self.folder, self
 
         class Handler(http.server.SimpleHTTPRequestHandler):
             extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
@@ -395,6 +401,42 @@ class StaticServer:
 
             def log_message(self, *a):
                 pass
+
+            def end_headers(self):
+                for name, value in server.headers.items():
+                    self.send_header(name, value)
+                super().end_headers()
+
+            def handle_one_request(self):
+                # A browser closed at a test's end may leave in the middle of a file.
+                try:
+                    super().handle_one_request()
+                except (BrokenPipeError, ConnectionResetError):
+                    self.close_connection = True
+
+            def do_GET(self):
+                path = self.translate_path(self.path)
+                if os.path.isdir(path):
+                    path = os.path.join(path, "index.html")
+                accepts = "gzip" in self.headers.get("Accept-Encoding", "")
+                declared = server.gzip == "declared" and path.endswith(".gz")
+                if not (declared or (server.gzip is True and accepts)) or not os.path.isfile(path):
+                    return super().do_GET()
+                import gzip as gz
+                with open(path, "rb") as f:
+                    body = f.read() if declared else gz.compress(f.read(), 6)
+                self.send_response(200)
+                self.send_header("Content-Type", self.guess_type(path))
+                self.send_header("Content-Encoding", "gzip")
+                self.send_header("Connection", "close")
+                self.end_headers()
+                self.wfile.write(body)
+                self.close_connection = True
+                server.requests.append((self.path, len(body)))
+
+            def copyfile(self, source, outputfile):
+                super().copyfile(source, outputfile)
+                server.requests.append((self.path, source.tell()))
 
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)

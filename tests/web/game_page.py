@@ -103,8 +103,10 @@ class GamePage:
     """The page folder served from a scratch folder and opened in one browser; a context
     manager that ends both, and removes the scratch folder."""
 
-    def __init__(self, width=1024, height=808, scale=1, mobile=False):
+    def __init__(self, width=1024, height=808, scale=1, mobile=False, **server):
+        """server: StaticServer's options (headers, gzip)."""
         self.width, self.height, self.scale, self.mobile = width, height, scale, mobile
+        self.server_options = server
         self.scratch = None
         self.server = None
         self.browser = None
@@ -116,7 +118,7 @@ class GamePage:
         self.scratch = tempfile.TemporaryDirectory(prefix="stone-drift-web-")
         try:
             copy_page(PAGE, self.scratch.name)
-            self.server = StaticServer(self.scratch.name).__enter__()
+            self.server = StaticServer(self.scratch.name, **self.server_options).__enter__()
             self.browser = Browser(self.width, self.height).__enter__()
         except BaseException:
             self.__exit__(None, None, None)

@@ -101,6 +101,8 @@ GAMEOVER = (0.385, 0.425, 0.625, 0.485)
 SCORE_LABEL = (0.36, 0.47, 0.52, 0.51)
 FINAL_SCORE = (0.52, 0.47, 0.52 + 3 * DIGIT, 0.47 + DIGIT)
 RESTART = (0.385, 0.5, 0.625, 0.56)
+# The engine's line about the controls, under the title for its first seconds.
+CONTROLS_HINT = (0.36, 0.86, 0.64, 0.94)
 HUD_SCORE = (0.0, 0.0, 0.16 + 3 * DIGIT, DIGIT)
 HUD_WAVE = (0.35, 0.0, 0.51 + 3 * DIGIT, DIGIT)
 HUD_SHIPS = (0.7, 0.0, 0.86 + 3 * DIGIT, DIGIT)
@@ -143,7 +145,7 @@ def lit_count(pic):
 
 
 def is_title(pic):
-    return lit_in(pic, CONTINUE) > 0 and lit_outside(pic, [LOGO, CONTINUE]) == 0
+    return lit_in(pic, CONTINUE) > 0 and lit_outside(pic, [LOGO, CONTINUE, CONTROLS_HINT]) == 0
 
 
 def is_game_over(pic):

@@ -3,9 +3,12 @@ slow line, opened from the file system by mistake, added to a phone's home scree
 with no network."""
 
 import base64
+import gzip
 import json
 import os
+import re
 import shutil
+import subprocess
 import unittest
 from urllib.parse import quote
 
@@ -80,7 +83,7 @@ class InAFrame(unittest.TestCase):
 
 
 class Loading(unittest.TestCase):
-    def test_from_the_file_system_a_missing_file_and_a_slow_line_each_say_what_is_happening(self):
+    def test_from_the_file_system_and_with_a_missing_file_the_page_says_what_is_happening(self):
         with GamePage(800, 600) as page:
             b = page.browser
             # Opened from the file system, the page says how to serve it.
@@ -92,34 +95,85 @@ class Loading(unittest.TestCase):
 
             # A file that does not arrive is named on the page's line.
             served = os.path.join(page.scratch.name, SERVED_NAME)
-            data = os.path.join(served, "stone-drift.data")
-            shutil.move(data, data + ".away")
+            program = os.path.join(served, "stone-drift.wasm.gz")
+            shutil.move(program, program + ".away")
             page.open()
             s = page.wait_state("failed", 60)
-            self.assertEqual(s["error"], "The game could not load: stone-drift.data is missing")
-            shutil.move(data + ".away", data)
+            self.assertEqual(s["error"], "The game could not load: stone-drift.wasm.gz is missing")
+            shutil.move(program + ".away", program)
 
-            # Over a slow line the line counts the bytes of the program and its data as they come.
-            b.send("Network.enable")
-            b.send("Network.emulateNetworkConditions", {"offline": False, "latency": 0,
-                                                        "downloadThroughput": 1.5e6, "uploadThroughput": -1})
-            b.before_load("""document.addEventListener('DOMContentLoaded', () => {
-              window.testNotes = [];
-              const note = document.querySelector('#note');
-              const look = () => { const t = note.textContent;
-                if (testNotes[testNotes.length - 1] !== t) testNotes.push(t); };
-              new MutationObserver(look).observe(note, {childList: true, characterData: true, subtree: true});
-              look(); });""")
-            page.open()
-            s = page.wait_state("running", 120)
-            size = sum(os.path.getsize(os.path.join(served, f)) for f in ("stone-drift.wasm", "stone-drift.data"))
-            self.assertEqual((s["loaded"], s["total"]), (size, size))
-            counts = [tuple(float(v) for v in n.split()[1::2][:2]) for n in b.evaluate("testNotes")
-                      if n.startswith("Loading… ") and " of " in n]
-            total = round(size / 1048576, 1)
-            partial = [c for c in counts if c[1] == total and 0 < c[0] < total]
-            self.assertGreaterEqual(len(partial), 2, f"the loading line never counted up: {b.evaluate('testNotes')}")
-            self.assertEqual(partial, sorted(partial))
+
+# Every change of the loading bar, as the page shows it: [count, total, the line's text].
+_WATCH_PROGRESS = """document.addEventListener('DOMContentLoaded', () => {
+  window.testProgress = [];
+  const look = () => { const s = window.stoneDrift, t = document.querySelector('#note').textContent;
+    const last = testProgress[testProgress.length - 1];
+    if (!last || last[0] !== s.loaded || last[1] !== s.total || last[2] !== t)
+      testProgress.push([s.loaded, s.total, t, document.querySelector('#progress-fill').style.width]); };
+  const watch = { attributes: true, childList: true, characterData: true, subtree: true };
+  new MutationObserver(look).observe(document.querySelector('#note'), watch);
+  new MutationObserver(look).observe(document.querySelector('#progress'), watch);
+  look(); });"""
+
+# The page's first visit through the browser's own count of what came over the network.
+_COUNT_BYTES = "Network.loadingFinished"
+
+
+class Progress(unittest.TestCase):
+    def test_over_a_slow_line_the_bar_counts_up_to_its_total_and_never_past_it_whatever_the_server_compresses(self):
+        # (the server, what it does with the files)
+        servers = [("compresses nothing", {}),
+                   ("compresses every file on the way", {"gzip": True}),
+                   ("declares the page's packed files compressed", {"gzip": "declared"})]
+        for name, options in servers:
+            with self.subTest(name), GamePage(800, 600, **options) as page:
+                served = os.path.join(page.scratch.name, SERVED_NAME)
+                total = sum(os.path.getsize(os.path.join(served, f)) for f in os.listdir(served) if f.endswith(".gz"))
+                b = page.browser
+                b.send("Network.enable")
+                b.send("Network.emulateNetworkConditions", {"offline": False, "latency": 0,
+                                                            "downloadThroughput": 4e5, "uploadThroughput": -1})
+                b.before_load(_WATCH_PROGRESS)
+                page.open()
+                s = page.wait_state("running", 120)
+                self.assertEqual((s["loaded"], s["total"]), (total, total), name)
+                seen = [p for p in b.evaluate("testProgress") if p[1]]
+                self.assertEqual({p[1] for p in seen}, {total}, f"{name}: the total changed: {seen}")
+                counts = [p[0] for p in seen]
+                self.assertEqual(counts, sorted(counts), f"{name}: the count went back: {seen}")
+                self.assertLessEqual(max(counts), total, f"{name}: {seen}")
+                self.assertGreaterEqual(len([c for c in counts if 0 < c < total]), 3, f"{name}: never counted up: {seen}")
+                mb = f"{total / 1048576:.1f}"
+                for count, _, text, width in seen:
+                    self.assertEqual(text, f"Loading… {count / 1048576:.1f} of {mb} MB", name)
+                    self.assertAlmostEqual(float(width.rstrip("%")), count / total * 100, places=3, msg=name)
+                self.assertTrue(b.evaluate("document.querySelector('#progress').hidden"), "the bar stays over the game")
+
+
+class Weight(unittest.TestCase):
+    def test_a_first_visit_takes_at_most_a_million_bytes_and_the_game_reads_the_committed_assets_exactly(self):
+        with GamePage(800, 600) as page:
+            b = page.browser
+            b.send("Network.enable", {"maxTotalBufferSize": 0})
+            since = b.event_count()
+            page.open({"QE_FIXED_STEP": STEP})
+            page.wait_state("running", 120)
+            with b._lock:
+                events = b._events[since:]
+            got = {e["params"]["requestId"]: e["params"]["encodedDataLength"] for e in events
+                   if e.get("method") == "Network.loadingFinished"}
+            self.assertLessEqual(sum(got.values()), 1_000_000, f"{len(got)} requests")
+
+            committed = {}
+            for folder in ("img", "snd"):
+                for f in sorted(os.listdir(os.path.join(game_page.ROOT, "assets", folder))):
+                    with open(os.path.join(game_page.ROOT, "assets", folder, f), "rb") as data:
+                        committed[f"/assets/{folder}/{f}"] = data.read()
+            listed = b.evaluate("['img', 'snd'].flatMap(d => Module.FS.readdir('/assets/' + d)"
+                                ".filter(f => f[0] !== '.').map(f => '/assets/' + d + '/' + f)).sort()")
+            self.assertEqual(listed, sorted(committed))
+            for path, data in committed.items():
+                self.assertTrue(page.read_file(path) == data, f"{path} differs from the committed file")
 
 
 class Offline(unittest.TestCase):
@@ -161,6 +215,60 @@ class Offline(unittest.TestCase):
                              "the server is still there")
             game_page.wait_until(lambda: pictures.is_title(pictures.read_png(b.screenshot_of("#canvas"))), 60,
                                  "the title, offline")
+
+
+def deploy_new_build(folder, mark):
+    """Makes the page folder a build of its own, as a new release would be: its page and its
+    program each carry mark (document.documentElement.dataset.build, window.testBuild), and its
+    service worker the new list."""
+    with open(os.path.join(folder, "index.html"), encoding="utf-8") as f:
+        html = f.read()
+    with open(os.path.join(folder, "index.html"), "w", encoding="utf-8") as f:
+        f.write(html.replace('<html lang="en">', f'<html lang="en" data-build="{mark}">', 1))
+    program = os.path.join(folder, "stone-drift.js.gz")
+    with gzip.open(program) as f:
+        text = f.read()
+    with open(program, "wb") as f:
+        f.write(gzip.compress(text + f"\nwindow.testBuild = {json.dumps(mark)};\n".encode(), mtime=0))
+    subprocess.run([os.path.join(game_page.ROOT, "scripts", "web"), "--seal", folder], check=True)
+    with open(os.path.join(folder, "sw.js"), encoding="utf-8") as f:
+        return re.search(r'const CACHE = "([^"]+)"', f.read()).group(1)
+
+
+# The build the page runs (its page's mark and its program's), and the caches it has.
+_BUILD = """(async () => JSON.stringify({page: document.documentElement.dataset.build || "first",
+  program: window.testBuild || "first", caches: await caches.keys(),
+  worker: !!navigator.serviceWorker.controller}))()"""
+
+
+class NewBuild(unittest.TestCase):
+    def test_a_host_that_lets_files_be_kept_ten_minutes_still_gets_a_new_build_to_its_player_whole(self):
+        with GamePage(800, 600, headers={"Cache-Control": "max-age=600"}) as page:
+            served = os.path.join(page.scratch.name, SERVED_NAME)
+            b = page.browser
+
+            def build():
+                return json.loads(b.evaluate(_BUILD, await_promise=True))
+
+            def visit(what):
+                page.open({"QE_FIXED_STEP": STEP})
+                page.wait_state("running", 120, what)
+                return build()
+
+            first = visit("the first visit")
+            game_page.wait_until(lambda: (lambda s: s["worker"] and len(s["caches"]) == 1)(build()), 60,
+                                 "the first build kept")
+            second = deploy_new_build(served, "second")
+            # A player comes back: the page they have is still the first build, and the second
+            # is fetched, checked and takes over behind it.
+            back = visit("the visit after the new build")
+            game_page.wait_until(lambda: build()["caches"] == [second], 60,
+                                 f"the second build's cache alone, not {build()['caches']}")
+            again = visit("the visit after that")
+            self.assertEqual((first["page"], first["program"]), ("first", "first"))
+            self.assertEqual(back["page"], back["program"], f"a page of two builds: {back}")
+            self.assertEqual((again["page"], again["program"], again["caches"]), ("second", "second", [second]))
+            self.assertTrue(pictures.is_title(pictures.read_png(b.screenshot_of("#canvas"))), "no title")
 
 
 if __name__ == "__main__":
