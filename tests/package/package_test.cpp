@@ -299,7 +299,7 @@ TEST_F(Package, UnpackedIntoAFolderWithASpaceItsProgramRunsFromAnotherFolder) {
   ASSERT_TRUE(shell("xdotool keydown --window " + window + " Escape"));
   const Result& r = game.wait();
   shell("xdotool keyup Escape");  // a key left down in the server repeats into other windows
-  EXPECT_EQ(r.status, 0) << describe(r);
+  EXPECT_TRUE(endedBeforeItsSnapshots(r)) << describe(r);
   EXPECT_FALSE(exists(clock.path(SAFETY))) << "Escape did not end the game";
   EXPECT_EQ(r.out.find("failed"), std::string::npos) << r.out;
   Picture before, play;
