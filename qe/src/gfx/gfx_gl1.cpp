@@ -1,8 +1,8 @@
 // The desktop GL 1.x backend: each call is the GL call of its name, a constant mesh is drawn
 // from GL 1.1's vertex arrays with each visible edge once, and the wire sphere is freeglut's
-// where an X display lets it start. The Windows build has no freeglut: its sphere is the
-// engine's own, of the same shape.
-#if !defined(_WIN32)
+// where an X display lets it start. A build without freeglut (QE_FREEGLUT off: Windows, and the
+// Linux archive for players) draws the engine's own, of the same shape.
+#ifdef QE_FREEGLUT
 #include <GL/freeglut.h>
 #endif
 #include <SDL.h>
@@ -95,7 +95,7 @@ GLenum glPrim(Prim p) {
 
 // freeglut ends the process when it finds no X display, so it starts only on SDL's X11 driver.
 void startGlut() {
-#if !defined(_WIN32)
+#ifdef QE_FREEGLUT
   if (glutStarted) return;
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || std::strcmp(driver, "x11") != 0) return;
@@ -437,7 +437,7 @@ bool compilingList() {
 // ----- The wire sphere -----------------------------------------------------------------------
 
 void wireSphere(double radius, int slices, int stacks) {
-#if !defined(_WIN32)
+#ifdef QE_FREEGLUT
   if (glutReady()) {
     glutWireSphere(radius, slices, stacks);
     return;
