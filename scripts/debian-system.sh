@@ -15,10 +15,12 @@
 # COMMAND runs as root in a mount namespace of its own (the mounts go with it), and a network
 # namespace of its own (no network; a virtual X server's socket is seen inside only): the system's
 # /proc, a fresh /tmp and /dev/shm, and, at the same paths as outside, the folders named in
-# system_binds (the source tree, the store), so that paths mean the same inside and out. Only
-# PATH, HOME, LC_ALL, SOURCE_DATE_EPOCH and the variables named in system_env go in.
+# system_binds (the source tree, the store), so that paths mean the same inside and out; and
+# each folder of system_aliases (FOLDER PATH, two items each) also at PATH. Only PATH, HOME,
+# LC_ALL, SOURCE_DATE_EPOCH and the variables named in system_env go in.
 
 system_binds=()
+system_aliases=()
 system_env=()
 
 # The machine's Debian registry: the first of its apt sources that serves Debian's own suites.
@@ -72,28 +74,31 @@ $(dpkg-query -W -f '${Package} ${Version}\n' mmdebstrap)"
 }
 
 in_system() {
-  local root=$1 keep=() v
+  local root=$1 keep=() v d mounts=()
   shift
+  for d in "${system_binds[@]}"; do mounts+=("$d" "$d"); done
+  mounts+=("${system_aliases[@]}")
   for v in SOURCE_DATE_EPOCH "${system_env[@]}"; do
     [ -n "${!v+x}" ] && keep+=("$v=${!v}")
   done
   unshare --mount --net --propagation private -- bash -c '
     set -e
-    root=$1 nbinds=$2
+    root=$1 nmounts=$2
     shift 2
     mount -t proc proc "$root/proc"
     mount -t tmpfs tmpfs "$root/tmp"
     mkdir -p "$root/dev/shm" && mount -t tmpfs tmpfs "$root/dev/shm"
-    for dir in "${@:1:$nbinds}"; do
-      mkdir -p "$root$dir"
-      mount --bind "$dir" "$root$dir"
+    while [ "$nmounts" -gt 0 ]; do
+      mkdir -p "$root$2"
+      mount --bind "$1" "$root$2"
+      shift 2
+      nmounts=$((nmounts - 2))
     done
-    shift "$nbinds"
     nkeep=$1
     shift
     keep=("${@:1:$nkeep}")
     shift "$nkeep"
     exec chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
       LC_ALL=C.UTF-8 "${keep[@]}" "$@"
-  ' bash "$root" "${#system_binds[@]}" "${system_binds[@]}" "${#keep[@]}" "${keep[@]}" "$@"
+  ' bash "$root" "${#mounts[@]}" "${mounts[@]}" "${#keep[@]}" "${keep[@]}" "$@"
 }
