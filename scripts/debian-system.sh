@@ -12,8 +12,9 @@
 # same key. Debian's registry changes a suite only by its point releases and security fixes;
 # a system made before one stays in use until its packages are changed here.
 #
-# COMMAND runs as root in a mount namespace of its own (the mounts go with it), and a network
-# namespace of its own (no network; a virtual X server's socket is seen inside only): the system's
+# COMMAND runs as root in a mount namespace of its own (the mounts go with it), a network
+# namespace of its own (no network; a virtual X server's socket is seen inside only) and a
+# process namespace of its own (whatever it starts ends with it, however it ends): the system's
 # /proc, a fresh /tmp and /dev/shm, and, at the same paths as outside, the folders named in
 # system_binds (the source tree, the store), so that paths mean the same inside and out; and
 # each folder of system_aliases (FOLDER PATH, two items each) also at PATH. Only PATH, HOME,
@@ -81,7 +82,7 @@ in_system() {
   for v in SOURCE_DATE_EPOCH "${system_env[@]}"; do
     [ -n "${!v+x}" ] && keep+=("$v=${!v}")
   done
-  unshare --mount --net --propagation private -- bash -c '
+  unshare --mount --net --pid --fork --propagation private -- bash -c '
     set -e
     root=$1 nmounts=$2
     shift 2
