@@ -51,7 +51,7 @@ void qeDebugBreak();
 // directly so that they can look between frames.
 
 struct QeOptions {
-  int windowWidth = 0;    // client size; 0 leaves the choice to the engine (1024x768 or smaller)
+  int windowWidth = 0;    // client size; 0 leaves the choice to the engine (sized for the screen)
   int windowHeight = 0;
   bool hidden = false;    // keep the window off screen (tests)
   bool readSettings = true;  // honour the QE_* environment settings

@@ -24,8 +24,9 @@
 //   options.cpp   platformTextOut
 //   debug.cpp     platformDebuggerAttached, platformDebugBreak
 //   files.cpp     platformNowNs and every file call (platformWorkingFolder ... platformFileKind)
-//   window.cpp    platformProgramIcon, platformWindowClass
+//   window.cpp    platformProgramIcon, platformWindowClass, platformScreenDpi
 //   sound.cpp     platformQuietSoundLibrary
+//   pause.cpp     platformSoundChanged
 #pragma once
 
 #include <cstdint>
@@ -110,5 +111,11 @@ void platformWindowClass(SDL_Window* window, const char* name);
 // Before SDL's video starts: on Windows names the class SDL registers for its windows (the
 // task bar and Wine go by it); nothing elsewhere.
 void platformVideoClass(const char* name);
+// The density of the screen the window is on, dots per inch, as the window system gives it
+// where SDL cannot (an X screen's size in millimetres); 0 when it is not known.
+float platformScreenDpi(SDL_Window* window);
+// The player turned the sound off or on, or its level (the keys): a page's sound button shows
+// it. Nothing elsewhere.
+void platformSoundChanged(bool muted, int level);
 
 }  // namespace qei

@@ -149,6 +149,26 @@ void platformWindowClass(SDL_Window* window, const char* name) {
   flush(wm.info.x11.display);
 }
 
+// The X screen's height in pixels over its height in millimetres, which a server is told (a
+// virtual one by -dpi) and SDL's X11 driver does not read when the outputs have no size.
+float platformScreenDpi(SDL_Window* window) {
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return 0.0f;
+  using Measure = int (*)(Display*, int);
+  using Screen = int (*)(Display*);
+  auto height = reinterpret_cast<Measure>(dlsym(RTLD_DEFAULT, "XDisplayHeight"));
+  auto heightMm = reinterpret_cast<Measure>(dlsym(RTLD_DEFAULT, "XDisplayHeightMM"));
+  auto screen = reinterpret_cast<Screen>(dlsym(RTLD_DEFAULT, "XDefaultScreen"));
+  if (!height || !heightMm || !screen) return 0.0f;
+  int s = screen(wm.info.x11.display);
+  int px = height(wm.info.x11.display, s), mm = heightMm(wm.info.x11.display, s);
+  return px > 0 && mm > 0 ? static_cast<float>(px * 25.4 / mm) : 0.0f;
+}
+
+// The window shows the level itself; there is nothing else to tell.
+void platformSoundChanged(bool, int) {}
+
 namespace {
 void (*displayLost)() = nullptr;
 int onDisplayIoError(Display*) {

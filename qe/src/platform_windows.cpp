@@ -424,6 +424,12 @@ void platformVideoClass(const char* name) {
   SDL_RegisterApp(name, 0, GetModuleHandleW(nullptr));
 }
 
+// SDL asks Windows itself.
+float platformScreenDpi(SDL_Window*) { return 0.0f; }
+
+// The window shows the level itself; there is nothing else to tell.
+void platformSoundChanged(bool, int) {}
+
 // The first icon resource's name, as EnumResourceNamesW hands it over: a number, or a text
 // that lives only as long as the call.
 struct IconName {

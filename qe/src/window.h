@@ -22,6 +22,13 @@ extern const size_t windowIconPngSize;
 void windowRefreshSize();  // re-reads the drawable size (once per frame, and on resize)
 bool windowHidden();       // opened hidden (tests): never raised, paced by the timer
 int windowRefreshRate();   // of the window's display, Hz; 0 when unknown
+// The screen's own scale, by which the engine's text grows: its density over 96 dpi (SDL's, or
+// the X screen's), or the drawable's pixels to a window unit, whichever is more, rounded, at
+// least 1 (also before the window exists).
+int windowTextScale();
+// The first window's client size in window units, for a usable screen area of that size:
+// about three quarters of its height, 4:3, never more than nine tenths of either side.
+void windowFirstSize(int usableW, int usableH, int& w, int& h);
 // The picture's area in the drawable, in pixels from its bottom left: all of it in a window,
 // the largest centred 4:3 (as a caller's 4:3 lock computes it from a height) in fullscreen.
 struct Area {

@@ -103,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Found by the fuzzer: the value's line end made the message two lines.
                       BadCase{"StepWithALineEnd", "QE_FIXED_STEP", "\n0.1", "'\\x0a0.1'"},
                       BadCase{"SnapshotWithALineEnd", "QE_SNAPSHOT", "3:a\r\n.bmp", "a\\x0d\\x0a.bmp"},
+                      // DEL is a control character too: a terminal may act on it.
+                      BadCase{"SnapshotWithADelete", "QE_SNAPSHOT", "3:a\x7f.bmp", "a\\x7f.bmp"},
                       BadCase{"ExitFraction", "QE_EXIT_AFTER", "1.5", "1.5"},
                       BadCase{"ExitNegative", "QE_EXIT_AFTER", "-3", "-3"},
                       BadCase{"ExitHuge", "QE_EXIT_AFTER", "99999999999999999999", "9999"},

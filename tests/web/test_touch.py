@@ -252,5 +252,25 @@ class PlayByTouch(unittest.TestCase):
 SHIP = (0.47, 0.46, 0.53, 0.54)
 
 
+
+class Controls(unittest.TestCase):
+    def test_the_engines_table_of_the_controls_has_the_touch_pads_column_once_it_is_in_use(self):
+        with touch_page(DEVICES[2]) as page:
+            enable_touch(page)
+            page.open({"QE_FIXED_STEP": STEP})
+            page.wait_state("running", 120)
+            b = page.browser
+            b.wait_for("stoneDrift.touch", 30, "the page in touch mode")
+            b.key("F1", "F1", 112)
+
+            def shows(text):
+                pic = pictures.read_png(b.screenshot_of("#canvas"))
+                # The notices' scale: a 32nd of the height, or twice the screen's scale.
+                return any(pictures.shows_text(pic, text, max(s, pic.h // 225)) for s in (2, 4, 6))
+
+            game_page.wait_until(lambda: shows("CONTROLS"), 120, "the controls after F1", interval=0.1)
+            self.assertTrue(shows("touch"), "the touch pad's column")
+            self.assertTrue(shows("to title   1          title"), "the pad's title control")
+
 if __name__ == "__main__":
     unittest.main()
