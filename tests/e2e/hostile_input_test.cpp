@@ -67,7 +67,7 @@ const Refusal kRefusals[] = {
     {"RecordDevice", {{"QE_RECORD", "/dev/full"}}, {"QE_RECORD", "is a device"}},
     {"InputFolder", {{"QE_INPUT", "@"}}, {"QE_INPUT", "is a folder"}},
     {"InputTooLarge", {{"QE_INPUT", "@/huge.txt"}}, {"QE_INPUT", "is larger than 64 MB"}},
-    {"ReplayTooLarge", {{"QE_REPLAY", "@/huge.txt"}}, {"QE_REPLAY", "is larger than 64 MB"}},
+    {"ReplayTooLarge", {{"QE_REPLAY", "@/huger.txt"}}, {"QE_REPLAY", "is larger than 1024 MB"}},
     {"RecordOverReplay", {{"QE_REPLAY", "@/session.txt"}, {"QE_RECORD", "@/session.txt"}},
      {"QE_RECORD", "is the file QE_REPLAY reads"}},
     {"RecordOverReplayByLink", {{"QE_REPLAY", "@/session.txt"}, {"QE_RECORD", "@/link.txt"}},
@@ -81,6 +81,7 @@ const Refusal kRefusals[] = {
      {"QE_RECORD", "is the file QE_INPUT reads"}},
     {"RecordOverInputByLink", {{"QE_INPUT", "@/keys.txt"}, {"QE_RECORD", "@/keys-link.txt"}},
      {"QE_RECORD", "@/keys-link.txt", "is the file QE_INPUT reads"}},
+    {"StepLongerThanAFrameMayTake", {{"QE_FIXED_STEP", "0.5"}}, {"QE_FIXED_STEP", "at most 0.1"}},
     {"RecordOverAFileOfAnotherKind", {{"QE_RECORD", "@/notes.txt"}},
      {"QE_RECORD", "@/notes.txt", "holds something else (it begins 'my notes"}},
 };
@@ -96,6 +97,10 @@ TEST_P(Refused, WithOneLineAndStatusTwoAndNothingWaitedForOrDestroyed) {
   ASSERT_NE(huge, nullptr);
   ASSERT_EQ(ftruncate(fileno(huge), (64 << 20) + 1), 0);  // sparse: no disk taken
   std::fclose(huge);
+  FILE* huger = std::fopen((dir + "/huger.txt").c_str(), "wb");  // past a recording's 1 GB
+  ASSERT_NE(huger, nullptr);
+  ASSERT_EQ(ftruncate(fileno(huger), (off_t(1) << 30) + 1), 0);
+  std::fclose(huger);
   ASSERT_TRUE(writeFile(dir + "/session.txt", kSession));
   ASSERT_EQ(symlink((dir + "/session.txt").c_str(), (dir + "/link.txt").c_str()), 0);
   ASSERT_TRUE(writeFile(dir + "/cut-line.txt", kSession.substr(0, kSession.find("2 step") + 9)));
@@ -184,6 +189,30 @@ TEST(FullDisk, ARecordingThatFillsTheDiskIsNamedAndItsReplayRefused) {
   expectOneLine(rr, {"QE_REPLAY", "cut short"});
 }
 
+// Snapshot names as long as a folder entry may be (255 bytes), in one-byte and two-byte
+// characters: each written, with no temporary name beside it left over.
+TEST(LongNames, SnapshotsWithNamesAsLongAsAFolderAllowsAreWritten) {
+  ScratchTree scratch("long_names");
+  std::string accented;
+  while (accented.size() < 250) accented += "\xc3\xa9";  // e with an acute accent
+  const std::vector<std::string> names = {std::string(236, 'b') + ".png",
+                                          std::string(251, 'a') + ".png", accented + ".png"};
+  std::vector<int> frames = {1, 2, 3};
+  Launch l = scripted(3);
+  l.env["QE_SNAPSHOT"] = snapshotList(frames, [&](int f) { return scratch.root + "/" + names[f - 1]; });
+  Result r = run(l);
+  expectClean(r);
+  EXPECT_EQ(r.status, 0) << describe(r);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(std::to_string(name.size()) + " bytes");
+    EXPECT_TRUE(isFile(scratch.root + "/" + name));
+  }
+  std::string listing = scratch.root + "/../long_names_listing";
+  ASSERT_EQ(std::system(("ls -A " + kit::shellWord(scratch.root) + " > " + kit::shellWord(listing)).c_str()), 0);
+  EXPECT_EQ(lines(readFile(listing)).size(), names.size()) << readFile(listing);
+  std::remove(listing.c_str());
+}
+
 // The files whose headers made SDL's converter write past its buffer or ask for gigabytes, a
 // FIFO and a device in the assets' place: each named with the file and why, and the game
 // plays on with the rest.
@@ -243,6 +272,86 @@ TEST(HostileAssets, SoundsAndPicturesThatAreNoneAreNamedAndPlayGoesOn) {
   EXPECT_NE(r.out.find(cont->path + std::string(": is a device")), std::string::npos) << r.out;
 }
 
+// Assets that are not there, each named with the path the game asked for and why: a link to
+// nothing, a loop of links, and a whole assets folder missing, where the one line says every
+// place the game looked. Play goes on without them.
+struct MissingAsset {
+  const char* name;
+  const char* how;  // "dangling", "loop" or "folder"
+  std::vector<std::string> says;  // in standard output; @ is the scratch folder
+};
+
+const MissingAsset kMissingAssets[] = {
+    {"LinkToNothing", "dangling", {": @/bin/../assets/", " is a link to nothing; not loaded"}},
+    {"LoopOfLinks", "loop", {": @/bin/../assets/", " cannot be followed: Too many levels of symbolic links"}},
+    {"NoAssetsFolder", "folder", {": not found in @/bin/../assets/", " or @/bin/assets/"}},
+};
+
+class AssetsNotThere : public ::testing::TestWithParam<MissingAsset> {};
+
+TEST_P(AssetsNotThere, EachIsNamedWithWhyAndPlayGoesOn) {
+  const MissingAsset& c = GetParam();
+  ScratchTree tree("missing_assets");
+  const std::string& root = tree.root;
+  ASSERT_EQ(mkdir((root + "/bin").c_str(), 0755), 0);
+  ASSERT_TRUE(copyFile(gameBinary(), root + "/bin/game"));
+  std::string how = c.how;
+  const AssetFile& sound = kSounds[0];
+  const AssetFile* image = &kImages[0];
+  if (how != "folder") {
+    for (const char* sub : {"/assets", "/assets/snd", "/assets/img"})
+      ASSERT_EQ(mkdir((root + sub).c_str(), 0755), 0);
+    for (const auto* list : {&kSounds, &kImages})
+      for (const AssetFile& a : *list)
+        ASSERT_TRUE(copyFile(sourceDir() + "/assets/" + a.path, root + "/assets/" + a.path));
+    for (const AssetFile* a : {&sound, image}) {
+      std::string full = root + "/assets/" + a->path;
+      std::remove(full.c_str());
+      if (how == "dangling") {
+        ASSERT_EQ(symlink((root + "/nothing").c_str(), full.c_str()), 0);
+      } else {
+        ASSERT_EQ(symlink((full + ".other").c_str(), full.c_str()), 0);
+        ASSERT_EQ(symlink(full.c_str(), (full + ".other").c_str()), 0);
+      }
+    }
+  }
+  Launch l = scripted(5);
+  l.binary = root + "/bin/game";
+  l.workDir = root + "/bin";
+  Result r = run(l);
+  expectClean(r);
+  ASSERT_EQ(r.status, 0) << describe(r);
+  std::vector<std::string> says;
+  for (std::string part : c.says) {
+    for (size_t at = part.find('@'); at != std::string::npos; at = part.find('@'))
+      part.replace(at, 1, root);
+    says.push_back(part);
+  }
+  std::vector<std::string> named;
+  for (const std::string& line : lines(r.out))
+    if (line.find(" not loaded") != std::string::npos) named.push_back(line);
+  if (how == "folder") {
+    // Every asset named, and where the game looked said once.
+    EXPECT_EQ(named.size(), kSounds.size() + kImages.size()) << r.out;
+    EXPECT_EQ(count(r.out, "not found in "), 1) << r.out;
+    for (const std::string& part : says) EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
+    return;
+  }
+  for (const AssetFile* a : {&sound, image}) {
+    SCOPED_TRACE(a->path);
+    std::string line;
+    for (const std::string& n : named)
+      if (n.find(std::string("../assets/") + a->path + ": ") != std::string::npos) line = n;
+    ASSERT_FALSE(line.empty()) << r.out;
+    for (const std::string& part : says) EXPECT_NE(line.find(part), std::string::npos) << line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Assets, AssetsNotThere, ::testing::ValuesIn(kMissingAssets),
+                         [](const ::testing::TestParamInfo<MissingAsset>& info) {
+                           return std::string(info.param.name);
+                         });
+
 // Memory that runs out while a setting's file is taken in: one line and status 2, not an
 // abort. The address space is limited by prlimit, which the sanitizers' own reservations
 // would not survive, so this is the plain build's test.
@@ -291,8 +400,9 @@ TEST(FailingSoundDevice, IsLetGoAfterAFewReopeningsAndPlayGoesOn) {
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   expectClean(r);
   ASSERT_EQ(r.status, 0) << describe(r);
-  EXPECT_EQ(count(r.out, "sound: the output device went away; reopening\n"), 3) << r.out;
-  EXPECT_EQ(count(r.out, "sound: the output device keeps failing; running silent"), 1) << r.out;
+  EXPECT_EQ(count(r.err, "game: sound: the output device went away; reopening\n"), 3) << r.err;
+  EXPECT_EQ(count(r.err, "game: sound: the output device keeps failing; running silent"), 1)
+      << r.err;
   int opened = count(r.err, "Writing to file [/dev/full]");
   EXPECT_LE(opened, 1 + 3 + static_cast<int>(seconds) + 1) << r.err;
   std::printf("600 frames at a fixed step in %.1f s; the device opened %d times\n", seconds, opened);
@@ -358,6 +468,19 @@ long frameNamed(const std::string& line) {
     if (at != std::string::npos) return std::atol(line.c_str() + at + std::strlen(word));
   }
   return -1;
+}
+
+// A run told to end before its first frame writes a recording of no frames, and it replays.
+TEST(OneRecordingOneRun, ARunEndedBeforeItsFirstFrameRecordsWhatReplays) {
+  ScratchTree scratch("no_frames");
+  std::string rec = scratch.root + "/session.txt";
+  Launch l = scripted(0);
+  l.env["QE_RECORD"] = rec;
+  Result r = run(l);
+  expectClean(r);
+  EXPECT_EQ(r.status, 0) << describe(r);
+  EXPECT_EQ(readFile(rec), "game-record 2\nend 0\n");
+  expectWholeRecording(rec, 0);
 }
 
 TEST(OneRecordingOneRun, ASecondRunIsRefusedAndTheFirstRecordingReplaysWhole) {
