@@ -465,7 +465,6 @@ int frameRun() {
   if (!loop.started || exitAfterReached()) return 1;
   if (qei::pauseWaits()) SDL_WaitEventTimeout(nullptr, kPausedWaitMs);
   presentPrevious();
-  if (loop.frame == 1) gfx::glutReady();  // after the first picture, not before it
   if (!takeEvents()) return 1;
   if (qei::pauseFrame(loop.frame)) {
     loop.picturePending = true;

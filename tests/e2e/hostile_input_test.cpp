@@ -8,13 +8,17 @@
 #include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -406,6 +410,92 @@ TEST(FailingSoundDevice, IsLetGoAfterAFewReopeningsAndPlayGoesOn) {
   int opened = count(r.err, "Writing to file [/dev/full]");
   EXPECT_LE(opened, 1 + 3 + static_cast<int>(seconds) + 1) << r.err;
   std::printf("600 frames at a fixed step in %.1f s; the device opened %d times\n", seconds, opened);
+}
+
+// Connections to a display of the test's own that take every client slot but the given few, as
+// other programs would: raw sockets that never finish the greeting, which the server counts
+// all the same.
+class FullDisplay {
+ public:
+  explicit FullDisplay(int free) {
+    if (display.name().empty()) return;
+    std::string socketPath = "/tmp/.X11-unix/X" + display.name().substr(1);
+    for (int i = 0; i < 4096 && connects(); ++i) {
+      int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_un at{};
+      at.sun_family = AF_UNIX;
+      std::snprintf(at.sun_path, sizeof at.sun_path, "%s", socketPath.c_str());
+      if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+        if (fd >= 0) close(fd);
+        return;
+      }
+      held.push_back(fd);
+    }
+    if (static_cast<int>(held.size()) < free) return;
+    for (int i = 0; i < free; ++i) {
+      close(held.back());
+      held.pop_back();
+    }
+    // The server sees the slots free once it has read the closes.
+    for (int i = 0; i < 100 && !(ready = connects()); ++i) usleep(20000);
+  }
+  FullDisplay(const FullDisplay&) = delete;
+  FullDisplay& operator=(const FullDisplay&) = delete;
+  ~FullDisplay() {
+    for (int fd : held) close(fd);
+  }
+  const std::string& name() const { return display.name(); }
+  bool ready = false;  // the slots asked for free, and no more
+
+ private:
+  bool connects() const { return shell("xdpyinfo -display " + display.name() + " > /dev/null"); }
+  PrivateDisplay display{"640x480x24"};
+  std::vector<int> held;
+};
+
+// A display with no more client slots free than SDL's two connections take, and too few files
+// to spare: the program plays to the end and closes its recording. (A further connection of
+// the program's own, opened mid-game, once ended the run on the spot in both.)
+TEST(ScarceDisplay, SdlsConnectionsAreAllThePlayNeedsToCloseItsRecording) {
+  if (std::system("command -v prlimit > /dev/null") != 0) GTEST_SKIP() << "no prlimit";
+  if (std::string(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "").empty())
+    GTEST_SKIP() << "no display";
+  struct Case {
+    const char* what;
+    bool fullServer;
+    const char* fileLimit;  // prlimit's --nofile, or none
+  } cases[] = {{"a server with two client slots free", true, nullptr},
+               {"eight files at most", false, "8"}};
+  Keys keys;
+  keys.tap(5, QE_BTN_SPACE).tap(20, QE_BTN_SPACE).tap(40, QE_BTN_SPACE);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchTree scratch("scarce_display");
+    const std::string& dir = scratch.root;
+    ASSERT_TRUE(writeFile(dir + "/keys.txt", keys.text));
+    std::optional<FullDisplay> full;
+    Launch l = scripted(60);
+    l.env["QE_INPUT"] = dir + "/keys.txt";
+    l.env["QE_RECORD"] = dir + "/run.rec";
+    if (c.fullServer) {
+      full.emplace(2);
+      ASSERT_TRUE(full->ready) << "could not leave the display two free slots";
+      l.env["DISPLAY"] = full->name();
+    }
+    if (c.fileLimit) {
+      std::string wrapper = dir + "/limited.sh";
+      writeFile(wrapper, std::string("#!/bin/sh\nexec prlimit --nofile=") + c.fileLimit +
+                             " \"$@\"\n");
+      chmod(wrapper.c_str(), 0755);
+      l.launcher = wrapper;
+    }
+    Result r = run(l);
+    expectClean(r);
+    EXPECT_EQ(r.status, 0) << describe(r);
+    std::vector<std::string> rec = lines(readFile(dir + "/run.rec"));
+    ASSERT_FALSE(rec.empty()) << describe(r);
+    EXPECT_EQ(rec.back(), "end 60") << describe(r);
+  }
 }
 
 // ----- Runs ended from outside: by another run, a signal, the display going away -----------
