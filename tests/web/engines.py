@@ -382,14 +382,33 @@ class WebKit(_Other):
             raise unittest.SkipTest("WebKitGTK: no emulation of another screen (pixel ratio, "
                                     "phone) through its WebDriver")
         # The window is sized whole; what its page gets is found and the window made up for it.
-        self.driver.set_window_size(width, height)
+        inner = self._resized(lambda: self.driver.set_window_size(width, height))
         for _ in range(4):
-            inner = self.evaluate("[innerWidth, innerHeight]")
             if inner == [width, height]:
                 return
             rect = self.driver.get_window_size()
-            self.driver.set_window_size(rect["width"] + width - inner[0], rect["height"] + height - inner[1])
+            inner = self._resized(lambda: self.driver.set_window_size(
+                rect["width"] + width - inner[0], rect["height"] + height - inner[1]))
         raise BrowserError(f"WebKitGTK: a page of {width}x{height} asked, {inner} given")
+
+    def _resized(self, resize, timeout=10):
+        """The page's size once a resize of the window has reached it: the X server takes the
+        new size in its own time, and a size read before it comes would be made up for twice."""
+        size = "[innerWidth, innerHeight]"
+        before = self.evaluate(size)
+        resize()
+        deadline = time.monotonic() + timeout
+        seen, same = before, 0
+        while time.monotonic() < deadline:
+            time.sleep(0.05)
+            now = self.evaluate(size)
+            same = same + 1 if now == seen else 0
+            seen = now
+            # Changed and then still for a fifth of a second; or never changed in a second (the
+            # window had that size already).
+            if same >= 4 and (now != before or time.monotonic() > deadline - timeout + 1):
+                return now
+        return seen
 
     def screenshot_of(self, selector, css_pixels=False):
         # Cut from the page's picture: WebKitGTK's own picture of one element is taken from a
