@@ -146,7 +146,8 @@ void toggleControls() {
 namespace qei {
 
 void pauseStart(const Settings& settings, bool scripted) {
-  if (ps.holding) release();
+  // A run that ended paused: its mixer is gone, the next one starts unpaused.
+  if (ps.holding) gfx::frameRelease();
   bool touch = ps.touch;  // the page says so once, and it holds for the page's life
   ps = {};
   ps.touch = touch;
