@@ -61,8 +61,10 @@ struct QeOptions {
 // -2 for a malformed setting. Must come before any other call that needs the window.
 int qeStartup(const QeOptions& options, int argc, char** argv);
 // Runs one frame in the order of qeForever. Returns 1 when the loop should end (or before
-// start-up), else 0. While paused (the window lost the keyboard or is minimised) it waits up
-// to 0.1 s for events and runs no frame function.
+// start-up), else 0. While paused (P, Pause or a controller's Start in play, F1's controls,
+// a replayed pause, or the window without the keyboard or minimised) it runs no frame function
+// and shows the last picture under the engine's notice; paused for the window it first waits
+// up to 0.1 s for events.
 int qeFrameRun();
 // The one way out: frees every engine resource (sounds, images, controllers, the window, the
 // recording) and forgets the frame functions. Works from any partial start-up, which calls it
