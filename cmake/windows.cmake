@@ -40,9 +40,6 @@ foreach(pair "SDL2;SDL2::SDL2;SDL2" "SDL2_MIXER;SDL2_mixer::SDL2_mixer;SDL2_mixe
     INTERFACE_LINK_OPTIONS "-L$<PATH:RELATIVE_PATH,${libdir},$<TARGET_PROPERTY:BINARY_DIR>>"
     INTERFACE_LINK_LIBRARIES -l:lib${file}.dll.a)
 endforeach()
-# The shots' sphere is the engine's own on Windows (docs/engine.md): no freeglut to link.
-add_library(GLUT::GLUT INTERFACE IMPORTED)
-
 # The programs have WinMain or their own main; SDL must not rename main.
 add_compile_definitions(SDL_MAIN_HANDLED)
 # printf and its kin as C99 has them (%zu, %lld) rather than the old system library's.

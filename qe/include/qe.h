@@ -178,9 +178,8 @@ int qeColSegPoly(float* hitPoint, float* hitNormal, float* hitFraction, const fl
                  const float* end, const float* pose, const float* verts, const int* faces,
                  int faceCount);
 
-// A wire sphere: glutWireSphere when freeglut could start (it needs an X display), otherwise
-// the engine's own sphere of the same shape. In a frame; the game draws small objects with it.
-bool qeGlutReady();       // freeglut is up (starts it at the first ask)
+// A wire sphere: rings of latitude around the z axis and lines of longitude from pole to pole,
+// the same on every system and backend. In a frame; the game draws small objects with it.
 void qeWireSphere(double radius, int slices, int stacks);
 
 // ===== Random ================================================================================

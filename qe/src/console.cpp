@@ -207,26 +207,48 @@ void flatState(int width, int height) {
 
 }  // namespace
 
-int qePrintf(const char* fmt, ...) {
-  if (!fmt) return -1;
-  va_list args;
-  va_start(args, fmt);
+namespace {
+
+// A line on the console, and on the stream given as it is: the game's own output (stdout) or
+// the engine's word about the machine (stderr).
+int printTo(FILE* stream, const char* fmt, va_list args) {
   va_list copy;
   va_copy(copy, args);
   int n = std::vsnprintf(nullptr, 0, fmt, copy);
   va_end(copy);
-  if (n < 0) {
-    va_end(args);
-    return -1;
-  }
+  if (n < 0) return -1;
   std::vector<char> buf(static_cast<size_t>(n) + 1);
   std::vsnprintf(buf.data(), buf.size(), fmt, args);
-  va_end(args);
-  std::fwrite(buf.data(), 1, static_cast<size_t>(n), stdout);
-  std::fflush(stdout);
+  if (stream == stderr) std::fputs("game: ", stream);  // as every line of the engine's there
+  std::fwrite(buf.data(), 1, static_cast<size_t>(n), stream);
+  std::fflush(stream);
   addText(buf.data());
   return n;
 }
+
+}  // namespace
+
+int qePrintf(const char* fmt, ...) {
+  if (!fmt) return -1;
+  va_list args;
+  va_start(args, fmt);
+  int n = printTo(stdout, fmt, args);
+  va_end(args);
+  return n;
+}
+
+namespace qei {
+
+int consoleNotice(const char* fmt, ...) {
+  if (!fmt) return -1;
+  va_list args;
+  va_start(args, fmt);
+  int n = printTo(stderr, fmt, args);
+  va_end(args);
+  return n;
+}
+
+}  // namespace qei
 
 namespace qei {
 

@@ -398,6 +398,7 @@ int qeStartup(const QeOptions& options, int argc, char** argv) {
     }
   }
   main_nobrk = qei::debuggerAttached() ? 0 : 1;
+  qei::platformChooseVideoDrivers();
   qei::platformVideoClass(qei::windowClass());
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     std::fprintf(stderr, "game: no display to open a window on: %s\n", SDL_GetError());
@@ -408,7 +409,8 @@ int qeStartup(const QeOptions& options, int argc, char** argv) {
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   bool headless = driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"));
   if (headless && !(asked && !std::strcmp(asked, driver))) {
-    std::fprintf(stderr, "game: no display to open a window on (is DISPLAY set?)\n");
+    std::fprintf(stderr, "game: no display to open a window on (%s)\n",
+                 qei::oneLine(qei::platformNoDisplayReason()).c_str());
     return startupFailed(-1);
   }
   if (qei::windowOpen(options) < 0) return startupFailed(-1);
@@ -463,7 +465,6 @@ int frameRun() {
   if (!loop.started || exitAfterReached()) return 1;
   if (qei::pauseWaits()) SDL_WaitEventTimeout(nullptr, kPausedWaitMs);
   presentPrevious();
-  if (loop.frame == 1) gfx::glutReady();  // after the first picture, not before it
   if (!takeEvents()) return 1;
   if (qei::pauseFrame(loop.frame)) {
     loop.picturePending = true;

@@ -79,10 +79,20 @@ bool platformLockExclusive(FILE* f, std::string& why);
 void platformCatchEndSignals(bool on);
 int platformEndSignal();                     // the first noted since on; 0 when none
 std::string platformSignalName(int signal);  // "SIGHUP (hang-up)"
+// Before SDL's video starts: where Wayland cannot be reached (no runtime folder, so no socket),
+// SDL is kept from trying it, and the Wayland library from saying so in a line of its own
+// before the game's. Nothing where a driver is named, or elsewhere.
+void platformChooseVideoDrivers();
+// Why no window system took the game's connection, for the line that says so: DISPLAY unset,
+// no file left to open, or a server that refused it.
+std::string platformNoDisplayReason();
 // Xlib ends the process when its connection to the display breaks, whichever connection it is
 // (Xlib's handler is the process's): lost is called first, and must not return. Nothing
 // without X11.
 void platformWatchDisplay(void (*lost)());
+// Why a name that is there names no file: "is a link to nothing" (a dangling link) or the
+// system's words (a loop of links); empty when the name is not there at all, or leads somewhere.
+std::string platformWhyNotThere(const char* path);
 // What a path is when it is there: 0 none, 1 a regular file, 2 anything else.
 int platformFileKind(const char* path);
 const char* platformEnv(const char* name);    // a setting's value as UTF-8, or null

@@ -2,7 +2,10 @@
 // clock, folders and files are platform_posix.cpp's). The contract is in platform.h.
 // (Sanitizer builds keep every library mapped to the end; tests/sanitizer/sanitizer_defaults.cpp
 // does that for the whole process.)
+#include <dirent.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -13,6 +16,7 @@
 #include <string>
 
 #include <SDL_hints.h>
+#include <SDL_video.h>
 
 #include "platform.h"
 
@@ -52,6 +56,42 @@ bool platformDebuggerAttached() {
 }
 
 void platformDebugBreak() { std::raise(SIGTRAP); }
+
+void platformChooseVideoDrivers() {
+  if (SDL_GetHint(SDL_HINT_VIDEODRIVER)) return;  // the environment's SDL_VIDEODRIVER too
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland && wayland[0] == '/') return;  // a socket named in full needs no runtime folder
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  struct stat st;
+  if (runtime && runtime[0] == '/' && stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) return;
+  // Every driver SDL has, in its own order, but that one.
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const char* name = SDL_GetVideoDriver(i);
+    if (!name || !std::strcmp(name, "wayland")) continue;
+    drivers += (drivers.empty() ? "" : ",") + std::string(name);
+  }
+  if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
+std::string platformNoDisplayReason() {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) return "is DISPLAY set?";
+  std::string named = std::string("DISPLAY=") + display;
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    long open = 0;
+    if (DIR* fds = opendir("/proc/self/fd")) {
+      while (dirent* e = readdir(fds)) open += e->d_name[0] != '.';
+      closedir(fds);
+      --open;  // the folder's own
+    }
+    if (open < 0 || open + 2 >= static_cast<long>(limit.rlim_cur))
+      return "no file left to open for " + named + ": " + std::to_string(limit.rlim_cur) +
+             " at most, all in use";
+  }
+  return named + " took no connection: no server there, or a full one";
+}
 
 namespace {
 

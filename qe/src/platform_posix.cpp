@@ -136,6 +136,13 @@ FileIdentity platformFileIdentity(const char* path) {
   return stat(path, &st) == 0 ? identityOf(st) : FileIdentity();
 }
 
+std::string platformWhyNotThere(const char* path) {
+  struct stat st;
+  if (lstat(path, &st) != 0 || stat(path, &st) == 0) return std::string();
+  if (errno == ENOENT) return "is a link to nothing";
+  return std::string("cannot be followed: ") + std::strerror(errno);
+}
+
 int platformFileKind(const char* path) {
   struct stat st;
   if (stat(path, &st) != 0) return 0;

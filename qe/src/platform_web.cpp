@@ -168,5 +168,7 @@ void platformCatchEndSignals(bool) {}
 int platformEndSignal() { return 0; }
 std::string platformSignalName(int signal) { return "signal " + std::to_string(signal); }
 void platformWatchDisplay(void (*)()) {}
+void platformChooseVideoDrivers() {}
+std::string platformNoDisplayReason() { return "no canvas"; }
 
 }  // namespace qei

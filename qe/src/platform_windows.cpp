@@ -284,6 +284,9 @@ FileIdentity platformFileIdentity(const char* path) {
   return id;
 }
 
+// Windows' links are rare in a game's folder; a name that is there opens or says why itself.
+std::string platformWhyNotThere(const char*) { return std::string(); }
+
 int platformFileKind(const char* path) {
   std::wstring w = wide(path);
   DWORD attributes = w.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(w.c_str());
@@ -505,7 +508,9 @@ std::string platformSignalName(int signal) {
   }
 }
 
-// Windows' display is no connection that can break.
+// Windows' display is no connection that can break, and has one driver.
 void platformWatchDisplay(void (*)()) {}
+void platformChooseVideoDrivers() {}
+std::string platformNoDisplayReason() { return "no desktop to draw on"; }
 
 }  // namespace qei

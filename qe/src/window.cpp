@@ -88,7 +88,6 @@ void setIcon() {
 SDL_Window* qei::window() { return win.window; }
 const char* qei::windowTitle() { return kTitle; }
 const char* qei::windowClass() { return kClass; }
-bool qeGlutReady() { return gfx::glutReady(); }
 
 void qeWireSphere(double radius, int slices, int stacks) {
   if (slices < 1 || stacks < 1 || !(radius > 0.0)) return;

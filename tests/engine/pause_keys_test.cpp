@@ -318,7 +318,7 @@ TEST_F(PauseKeys, ARecordedPauseReplaysAtTheSameFrameAsLongWithTheSamePictures) 
   Seen played, replayed;
   {
     kit::Environment env;
-    env.set("QE_FIXED_STEP", "0.25");
+    env.set("QE_FIXED_STEP", "0.0625");
     env.set("QE_RECORD", session);
     ASSERT_EQ(startSized(), 0);
   }
@@ -332,10 +332,10 @@ TEST_F(PauseKeys, ARecordedPauseReplaysAtTheSameFrameAsLongWithTheSamePictures) 
     played.ran.push_back(scene.ran);
   }
   qeShutdown();
-  EXPECT_NE(kit::readFile(session).find("\n3 step 0.25\n3 pause 4\n4 step 0.25\n"),
+  EXPECT_NE(kit::readFile(session).find("\n3 step 0.0625\n3 pause 4\n4 step 0.0625\n"),
             std::string::npos)
       << kit::readFile(session);
-  EXPECT_NE(kit::readFile(session).find("\n6 step 0.25\n6 pause 2\nend 6\n"), std::string::npos)
+  EXPECT_NE(kit::readFile(session).find("\n6 step 0.0625\n6 pause 2\nend 6\n"), std::string::npos)
       << kit::readFile(session);
   EXPECT_EQ(played.ran, (std::vector<int>{1, 2, 3, 3, 3, 3, 3, 4, 5, 6, 6, 6}));
 

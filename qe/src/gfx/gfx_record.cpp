@@ -338,12 +338,7 @@ void replayCall(const Stream& s, const Cmd& c) {
         gl::meshDraw(&m, a.mesh.verts, a.mesh.faces, static_cast<int>(c.extra));
         break;
       }
-      case Op::WireSphere:
-        if (a.i[6])
-          gl::wireSphereOwn(a.d[0], a.i[2], a.i[3]);
-        else
-          gl::wireSphere(a.d[0], a.i[2], a.i[3]);
-        break;
+      case Op::WireSphere: gl::wireSphere(a.d[0], a.i[2], a.i[3]); break;
       case Op::ViewportGet:
       case Op::MatrixModeGet:
       case Op::MatrixGet:
@@ -362,23 +357,6 @@ void made(Op op, void (*fn)()) {
 template <typename Word>
 void made(Op op, void (*fn)(Word), Word w) {
   if (record(op, static_cast<int>(w))) fn(w);
-}
-
-void wireSphereCall(double radius, int slices, int stacks, bool own) {
-  // freeglut's sphere once it has started, the engine's own before: not the same picture.
-  bool glut = !own && gl::glutReady();
-  if (Cmd* c = append(Op::WireSphere)) {
-    c->a.d[0] = radius;
-    c->a.i[2] = slices;
-    c->a.i[3] = stacks;
-    c->a.i[4] = glut;
-    c->a.i[6] = own;
-    if (decide() == Fate::Kept) return;
-  }
-  if (own)
-    gl::wireSphereOwn(radius, slices, stacks);
-  else
-    gl::wireSphere(radius, slices, stacks);
 }
 
 }  // namespace
@@ -458,8 +436,6 @@ bool contextRestored() {
   rec.last.reference = false;
   return gl::contextRestored();
 }
-
-bool glutReady() { return gl::glutReady(); }
 
 // ----- The frame -----------------------------------------------------------------------------
 
@@ -651,11 +627,13 @@ bool compilingList() { return asked(Op::CompilingList, gl::compilingList); }
 // ----- The wire sphere -----------------------------------------------------------------------
 
 void wireSphere(double radius, int slices, int stacks) {
-  wireSphereCall(radius, slices, stacks, false);
-}
-
-void wireSphereOwn(double radius, int slices, int stacks) {
-  wireSphereCall(radius, slices, stacks, true);
+  if (Cmd* c = append(Op::WireSphere)) {
+    c->a.d[0] = radius;
+    c->a.i[2] = slices;
+    c->a.i[3] = stacks;
+    if (decide() == Fate::Kept) return;
+  }
+  gl::wireSphere(radius, slices, stacks);
 }
 
 }  // namespace gfx
