@@ -3,6 +3,7 @@
 // segment test; start-up, title pacing and memory. The targets are checked at the end, as
 // ratios of figures measured in this run. One program per drawing backend, built with it
 // (scripts/bench runs both); every line it prints names its backend.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -93,6 +94,29 @@ void FrameWithoutHud(benchmark::State& state) {
 }
 BENCHMARK(FrameWithoutHud)->ArgName("rocks")->Arg(120)->Arg(300)->Iterations(kEpisode)
     ->Unit(benchmark::kMillisecond);
+
+// A paused frame of play (P): the last frame's calls made again under the notice, and, the
+// picture standing still, not drawn again; what a paused game costs, beside Frame's 120 rocks.
+void PausedFrame(benchmark::State& state) {
+  if (!up(state)) return;
+  auto tapP = [] {
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+      SDL_Event e{};
+      e.type = type;
+      e.key.keysym.scancode = SDL_SCANCODE_P;
+      SDL_PushEvent(&e);
+    }
+  };
+  bench::buildScene(120, kShots);
+  qeFrameRun();
+  tapP();
+  qeFrameRun();
+  qeFrameRun();
+  for (auto _ : state) qeFrameRun();
+  tapP();
+  qeFrameRun();
+}
+BENCHMARK(PausedFrame)->Unit(benchmark::kMillisecond);
 
 void EmptyFrame(benchmark::State& state) {
   if (!up(state)) return;

@@ -1,5 +1,5 @@
 // Counts GL draw calls at the entry points themselves: these definitions take the place of the
-// GL library's for the whole process (freeglut's calls included) and forward to it.
+// GL library's for the whole process and forward to it.
 #include <GL/gl.h>
 #include <dlfcn.h>
 

@@ -23,10 +23,11 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
   file(WRITE ${bad}/e_names.cpp "GLuint t = 0;\nint m = GL_MODELVIEW;\n")
   file(WRITE ${bad}/f_fine.cpp
     "// glClear(): drawn through the room\nvoid f() { SDL_GL_SwapWindow(w); qeGlutReady(); gfx::glutReady(); }\n")
+  file(WRITE ${bad}/g_part.inc "glEnd();\n")
   add_test(NAME gfxRoom.OffencesNamed
     COMMAND ${CMAKE_COMMAND} -DENGINE_DIR=${bad} -P ${CMAKE_CURRENT_LIST_FILE})
   set_tests_properties(gfxRoom.OffencesNamed PROPERTIES PASS_REGULAR_EXPRESSION
-    "a_header.cpp includes GL/freeglut.h.*b_opengl.cpp includes SDL_opengl.h.*c_call.cpp:1 calls glVertex2i.*d_glut.h:1 calls glutWireSphere.*e_names.cpp:1 names GLuint.*e_names.cpp:2 names GL_MODELVIEW.*6 offence")
+    "a_header.cpp includes GL/freeglut.h.*b_opengl.cpp includes SDL_opengl.h.*c_call.cpp:1 calls glVertex2i.*d_glut.h:1 calls glutWireSphere.*e_names.cpp:1 names GLuint.*e_names.cpp:2 names GL_MODELVIEW.*g_part.inc:1 calls glEnd.*7 offence")
 
   set(subset ${CMAKE_SOURCE_DIR}/qe/include/qe_gl.h)
   add_test(NAME gfxRoom.TheGameSpeaksOnlyTheEnginesGl
@@ -41,12 +42,14 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
   file(WRITE ${bad}/world/c_call.cpp "void f() { glBegin(GL_QUADS); glVertex2i (1, 2); } // glRotatef() is fine here\n")
   file(WRITE ${bad}/world/d_names.h "GLuint t = 0;\nint m = GL_LINES;\n")
   file(WRITE ${bad}/world/e_es.cpp "  #  include <GLES3/gl3.h>\n")
+  file(WRITE ${bad}/world/g_part.inc "#include <GL/gl.h>\nglBegin(GL_QUADS);\n")
+  file(WRITE ${bad}/world/h_part.hpp "inline void h() { glFlush(); }\n")
   file(WRITE ${bad}/world/f_fine.cpp
     "#include \"engine/gl.h\"\nvoid f() { glMatrixMode(GL_MODELVIEW); GLfloat x = 0; qeGLM12f(m); glColor3f(x, 1, 1); }\n")
   add_test(NAME gfxRoom.TheGamesOffencesNamed
     COMMAND ${CMAKE_COMMAND} -DGAME_DIR=${bad} -DSUBSET=${subset} -P ${CMAKE_CURRENT_LIST_FILE})
   set_tests_properties(gfxRoom.TheGamesOffencesNamed PROPERTIES PASS_REGULAR_EXPRESSION
-    "world/a_system.cpp includes GL/gl.h.*world/b_direct.cpp includes qe_gl.h.*world/c_call.cpp:1 calls glVertex2i.*world/d_names.h:1 names GLuint.*world/d_names.h:2 names GL_LINES.*world/e_es.cpp includes GLES3/gl3.h.*6 offence")
+    "world/a_system.cpp includes GL/gl.h.*world/b_direct.cpp includes qe_gl.h.*world/c_call.cpp:1 calls glVertex2i.*world/d_names.h:1 names GLuint.*world/d_names.h:2 names GL_LINES.*world/e_es.cpp includes GLES3/gl3.h.*world/g_part.inc includes GL/gl.h.*world/h_part.hpp:1 calls glFlush.*8 offence")
   return()
 endif()
 
@@ -78,7 +81,12 @@ else()
   set(headerAdvice "only qe/src/gfx/ may")
 endif()
 
-file(GLOB_RECURSE files RELATIVE ${dir} ${dir}/*.h ${dir}/*.cpp)
+# Every file the compiler may read: sources, headers and the fragments a source includes.
+set(patterns)
+foreach(ext h hh hpp hxx inc inl ipp tcc c cc cpp cxx)
+  list(APPEND patterns ${dir}/*.${ext})
+endforeach()
+file(GLOB_RECURSE files RELATIVE ${dir} ${patterns})
 if(NOT DEFINED GAME_DIR)
   list(FILTER files EXCLUDE REGEX "^gfx/")
 endif()

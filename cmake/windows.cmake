@@ -40,9 +40,6 @@ foreach(pair "SDL2;SDL2::SDL2;SDL2" "SDL2_MIXER;SDL2_mixer::SDL2_mixer;SDL2_mixe
     INTERFACE_LINK_OPTIONS "-L$<PATH:RELATIVE_PATH,${libdir},$<TARGET_PROPERTY:BINARY_DIR>>"
     INTERFACE_LINK_LIBRARIES -l:lib${file}.dll.a)
 endforeach()
-# The shots' sphere is the engine's own on Windows (docs/engine.md): no freeglut to link.
-add_library(GLUT::GLUT INTERFACE IMPORTED)
-
 # The programs have WinMain or their own main; SDL must not rename main.
 add_compile_definitions(SDL_MAIN_HANDLED)
 # printf and its kin as C99 has them (%zu, %lld) rather than the old system library's.
@@ -50,10 +47,11 @@ add_compile_definitions(__USE_MINGW_ANSI_STDIO=1)
 # Nothing but the SDL DLLs beside a program: the C++ runtime, libgcc and winpthread go inside.
 add_link_options(-static-libgcc -static-libstdc++ -static)
 
-# A player's program: a GUI program, so no console window opens with it.
-function(windows_program target)
+# A player's program: a GUI program, so no console window opens with it, named as players
+# see it (the game's stone-drift.exe: Task Manager and the task bar show that name).
+function(windows_program target name)
   target_link_options(${target} PRIVATE -mwindows)
-  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${target} SUFFIX .exe)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name} SUFFIX .exe)
 endfunction()
 
 # The game's icon and version in its program (dist/windows.rc.in, through mingw's windres):

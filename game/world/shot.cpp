@@ -33,7 +33,6 @@ int Shot::draw() {
   glColor3f(color.x, color.y, color.z);
   glPushMatrix();
   qeGLM12f(pose.data());
-  // freeglut's wire sphere; without an X display for it, the engine draws the same one itself.
   // The radius is a double, as the engine takes it: 0.1f would make a slightly larger sphere.
   qeWireSphere(0.1, 5, 5);
   glPopMatrix();

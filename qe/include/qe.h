@@ -51,7 +51,7 @@ void qeDebugBreak();
 // directly so that they can look between frames.
 
 struct QeOptions {
-  int windowWidth = 0;    // client size; 0 leaves the choice to the engine (1024x768 or smaller)
+  int windowWidth = 0;    // client size; 0 leaves the choice to the engine (sized for the screen)
   int windowHeight = 0;
   bool hidden = false;    // keep the window off screen (tests)
   bool readSettings = true;  // honour the QE_* environment settings
@@ -174,9 +174,8 @@ int qeColSegPoly(float* hitPoint, float* hitNormal, float* hitFraction, const fl
                  const float* end, const float* pose, const float* verts, const int* faces,
                  int faceCount);
 
-// A wire sphere: glutWireSphere when freeglut could start (it needs an X display), otherwise
-// the engine's own sphere of the same shape. In a frame; the game draws small objects with it.
-bool qeGlutReady();       // freeglut is up (starts it at the first ask)
+// A wire sphere: rings of latitude around the z axis and lines of longitude from pole to pole,
+// the same on every system and backend. In a frame; the game draws small objects with it.
 void qeWireSphere(double radius, int slices, int stacks);
 
 // ===== Random ================================================================================

@@ -11,6 +11,7 @@
 #include "console.h"
 #include "gfx/gfx.h"
 #include "qe.h"
+#include "window.h"
 
 namespace {
 
@@ -19,8 +20,8 @@ constexpr size_t kMaxLines = 12;
 constexpr size_t kMaxLineChars = 1024;
 constexpr float kShowSeconds = 4.0f;  // fully visible, then
 constexpr float kFadeSeconds = 1.0f;  // fading out
-constexpr int kScale = 2;             // screen pixels per font pixel
-constexpr int kCellW = 6 * kScale, kCellH = 10 * kScale;
+// Screen pixels per font pixel, times the screen's own scale (two on a display of 192 dpi).
+constexpr int kScale = 2;
 constexpr int kMargin = 4;
 // Games keep their status row along the window's top edge; the notices start below it, a
 // twelfth of the height down, so that they never hide it.
@@ -165,7 +166,7 @@ void quad(int x, int y, int w, int h) {
   gfx::vertex2i(x + w, y);
 }
 
-void drawText(const std::string& text, int x, int y, int scale = kScale) {
+void drawText(const std::string& text, int x, int y, int scale) {
   for (unsigned char c : text) {
     if (c >= 32 && c < 127) {
       const unsigned char* rows = kFont[c - 32];
@@ -179,11 +180,11 @@ void drawText(const std::string& text, int x, int y, int scale = kScale) {
   }
 }
 
-void drawLine(const std::string& text, int x, int y, float alpha) {
+void drawLine(const std::string& text, int x, int y, int scale, float alpha) {
   gfx::color4f(0.0f, 0.0f, 0.0f, 0.7f * alpha);  // a shadow keeps it legible over white
-  drawText(text, x + 1, y + 1);
+  drawText(text, x + scale / 2, y + scale / 2, scale);
   gfx::color4f(0.6f, 1.0f, 0.6f, alpha);
-  drawText(text, x, y);
+  drawText(text, x, y, scale);
 }
 
 // The state text is drawn in, over whatever the frame left.
@@ -206,26 +207,48 @@ void flatState(int width, int height) {
 
 }  // namespace
 
-int qePrintf(const char* fmt, ...) {
-  if (!fmt) return -1;
-  va_list args;
-  va_start(args, fmt);
+namespace {
+
+// A line on the console, and on the stream given as it is: the game's own output (stdout) or
+// the engine's word about the machine (stderr).
+int printTo(FILE* stream, const char* fmt, va_list args) {
   va_list copy;
   va_copy(copy, args);
   int n = std::vsnprintf(nullptr, 0, fmt, copy);
   va_end(copy);
-  if (n < 0) {
-    va_end(args);
-    return -1;
-  }
+  if (n < 0) return -1;
   std::vector<char> buf(static_cast<size_t>(n) + 1);
   std::vsnprintf(buf.data(), buf.size(), fmt, args);
-  va_end(args);
-  std::fwrite(buf.data(), 1, static_cast<size_t>(n), stdout);
-  std::fflush(stdout);
+  if (stream == stderr) std::fputs("game: ", stream);  // as every line of the engine's there
+  std::fwrite(buf.data(), 1, static_cast<size_t>(n), stream);
+  std::fflush(stream);
   addText(buf.data());
   return n;
 }
+
+}  // namespace
+
+int qePrintf(const char* fmt, ...) {
+  if (!fmt) return -1;
+  va_list args;
+  va_start(args, fmt);
+  int n = printTo(stdout, fmt, args);
+  va_end(args);
+  return n;
+}
+
+namespace qei {
+
+int consoleNotice(const char* fmt, ...) {
+  if (!fmt) return -1;
+  va_list args;
+  va_start(args, fmt);
+  int n = printTo(stderr, fmt, args);
+  va_end(args);
+  return n;
+}
+
+}  // namespace qei
 
 namespace qei {
 
@@ -233,11 +256,11 @@ ConsoleLayout consoleLayout(int width, int height) {
   ConsoleLayout l;
   l.left = kMargin;
   l.top = std::max(kMargin, (height + kTopBandShare - 1) / kTopBandShare);
-  l.cellW = kCellW;
-  l.cellH = kCellH;
-  l.scale = kScale;
-  l.columns = std::max(1, (width - 2 * kMargin) / kCellW);
-  l.rows = std::max(1, (height - l.top - kMargin) / kCellH);
+  l.scale = kScale * windowTextScale();
+  l.cellW = 6 * l.scale;
+  l.cellH = 10 * l.scale;
+  l.columns = std::max(1, (width - 2 * kMargin) / l.cellW);
+  l.rows = std::max(1, (height - l.top - kMargin) / l.cellH);
   return l;
 }
 
@@ -298,7 +321,7 @@ void consoleDraw() {
   gfx::begin(gfx::Prim::Quads);
   int y = layout.top;
   for (size_t i = first; i < rows.size(); ++i) {
-    drawLine(rows[i].first, layout.left, y, rows[i].second);
+    drawLine(rows[i].first, layout.left, y, layout.scale, rows[i].second);
     y += layout.cellH;
   }
   gfx::end();

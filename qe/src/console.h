@@ -9,6 +9,10 @@ namespace qei {
 
 void consoleDraw();            // the recent lines over the frame, called by the loop last
 void consoleShutdown();        // forgets the lines and the queued errors
+// A line about the machine the game runs on (its sound device, its assets folder): on the
+// console as qePrintf's are, and on standard error after "game: ", where a player or a script
+// reads why.
+int consoleNotice(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void errorRaise(const char* what);  // queue an engine error (also printed); seen by the exit check
 int errorCount();              // errors queued and not yet cleared
 void errorsClear();            // forgets them (tests start from none)

@@ -15,6 +15,7 @@
 #include <new>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "console.h"
 #include "files.h"
@@ -77,22 +78,29 @@ std::string inDataFolder(const char* path) {
   return std::string(p);
 }
 
+// Where a relative path is looked for, in order (an absolute path is only itself).
+std::vector<std::string> places(const char* path) {
+  if (qei::platformAbsolutePath(path)) return {path};
+  std::vector<std::string> out = {inWorkingFolder(path)};
+  std::string folder = programFolder();
+  if (folder.empty()) return out;
+  out.push_back(folder + path);
+  std::string rest = inDataFolder(path);
+  if (rest.empty() || rest == "." || rest == "..") return out;
+  out.push_back(folder + "../share/" QE_DATA_FOLDER "/" + rest);
+  // A folder unpacked as it came (the Windows zip): the assets sit beside the program.
+  out.push_back(folder + rest);
+  return out;
+}
+
 // Resolves into a string; empty when the file exists in none of the places.
 std::string resolve(const char* path) {
   if (!path || !*path) return std::string();
   if (qei::platformAbsolutePath(path)) return exists(path) ? std::string(path) : std::string();
   if (exists(path)) return inWorkingFolder(path);
-  std::string folder = programFolder();
-  if (folder.empty()) return std::string();
-  std::string beside = folder + path;
-  if (exists(beside)) return beside;
-  std::string rest = inDataFolder(path);
-  if (rest.empty() || rest == "." || rest == "..") return std::string();
-  std::string installed = folder + "../share/" QE_DATA_FOLDER "/" + rest;
-  if (exists(installed)) return installed;
-  // A folder unpacked as it came (the Windows zip): the assets sit beside the program.
-  std::string unpacked = folder + rest;
-  return exists(unpacked) ? unpacked : std::string();
+  for (const std::string& place : places(path))
+    if (exists(place)) return place;
+  return std::string();
 }
 
 }  // namespace
@@ -104,6 +112,16 @@ int qeFileResolve(const char* path, char* out, size_t outSize) {
 }
 
 namespace qei {
+
+std::string fileLookupText() {
+  std::string folder = programFolder();
+  std::string text = "  from the working folder (" + platformWorkingFolder() + ")\n";
+  if (folder.empty()) return text;
+  text += "  from the program's folder (" + folder + ")\n";
+  text += "  in " + folder + "../share/" QE_DATA_FOLDER "/, leading \"../\" parts dropped\n";
+  text += "  in the program's folder, leading \"../\" parts dropped\n";
+  return text;
+}
 
 FILE* fileOpen(const char* path, const char* mode) {
   if (!path || !*path || !mode) return nullptr;
@@ -298,5 +316,25 @@ FILE* fileOpenToWrite(const std::string& path, const FileIdentity* keep, std::st
 }
 
 FileIdentity fileIdentity(const char* path) { return platformFileIdentity(path); }
+
+std::string fileWhyMissing(const char* path) {
+  if (!path || !*path) return "no file named";
+  std::vector<std::string> tried;
+  for (std::string& place : places(path))
+    if (std::find(tried.begin(), tried.end(), place) == tried.end()) tried.push_back(place);
+  // A name that is there but leads nowhere (a link to nothing, a loop of links) says so.
+  for (const std::string& place : tried) {
+    std::string why = platformWhyNotThere(place.c_str());
+    if (!why.empty()) return place + " " + why;
+  }
+  static bool told = false;  // where the game looks, once: the rest are the same places
+  if (told) return "not found";
+  told = true;
+  std::string list;
+  for (size_t i = 0; i < tried.size(); ++i) {
+    list += (i == 0 ? "" : i + 1 == tried.size() ? " or " : ", ") + tried[i];
+  }
+  return "not found in " + list;
+}
 
 }  // namespace qei

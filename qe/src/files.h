@@ -63,7 +63,13 @@ void fileRemoveTemporary();
 // kind written, never another). Null with why set.
 FILE* fileOpenToWrite(const std::string& path, const FileIdentity* keep, std::string& why,
                       const char* onlyOver = nullptr);
+// Why an asset's path names no file in any of the places it is looked for: a name there that
+// leads nowhere ("/x/fire.wav is a link to nothing"), or, the first time, every place tried.
+std::string fileWhyMissing(const char* path);
 // The identity of the file a path names; not known when there is none.
 FileIdentity fileIdentity(const char* path);
+// The places a relative path is looked for, in order, as lines for a player: the folders as
+// this run would try them (--help).
+std::string fileLookupText();
 
 }  // namespace qei

@@ -146,7 +146,10 @@ void release(Image& img) {
 int qeImgNew(const char* name, uint32_t flags, const char* path) {
   if (!name || !*name || !path) return -1;
   char resolved[4096];
-  if (qeFileResolve(path, resolved, sizeof resolved) < 0) return -1;
+  if (qeFileResolve(path, resolved, sizeof resolved) < 0) {
+    qePrintf("images: %s: %s; not loaded\n", path, qei::fileWhyMissing(path).c_str());
+    return -1;
+  }
   Image* img = find(name);
   if (!img) {
     images.push_back(Image());

@@ -18,6 +18,7 @@
 #include "gfx/gfx.h"
 #include "images.h"
 #include "input.h"
+#include "options.h"
 #include "pause.h"
 #include "platform.h"
 #include "qe.h"
@@ -397,6 +398,8 @@ int qeStartup(const QeOptions& options, int argc, char** argv) {
     }
   }
   main_nobrk = qei::debuggerAttached() ? 0 : 1;
+  qei::platformChooseVideoDrivers();
+  qei::platformVideoClass(qei::windowClass());
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     std::fprintf(stderr, "game: no display to open a window on: %s\n", SDL_GetError());
     return startupFailed(-1);
@@ -406,7 +409,8 @@ int qeStartup(const QeOptions& options, int argc, char** argv) {
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   bool headless = driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"));
   if (headless && !(asked && !std::strcmp(asked, driver))) {
-    std::fprintf(stderr, "game: no display to open a window on (is DISPLAY set?)\n");
+    std::fprintf(stderr, "game: no display to open a window on (%s)\n",
+                 qei::oneLine(qei::platformNoDisplayReason()).c_str());
     return startupFailed(-1);
   }
   if (qei::windowOpen(options) < 0) return startupFailed(-1);
@@ -461,7 +465,6 @@ int frameRun() {
   if (!loop.started || exitAfterReached()) return 1;
   if (qei::pauseWaits()) SDL_WaitEventTimeout(nullptr, kPausedWaitMs);
   presentPrevious();
-  if (loop.frame == 1) gfx::glutReady();  // after the first picture, not before it
   if (!takeEvents()) return 1;
   if (qei::pauseFrame(loop.frame)) {
     loop.picturePending = true;
@@ -538,6 +541,9 @@ int qefnCheckForCleanExit() {
 
 int qeEntryPoint(int argc, char** argv, QeMainFn gameMain, int flags) {
   (void)flags;  // the game's start-up flags ask for what this engine always provides
+  // --help and --version are answered before anything starts; the game never sees them.
+  int answered = qei::optionsAnswer(argc, argv);
+  if (answered >= 0) return qei::platformExitStatus(answered);
   std::terminate_handler before = std::set_terminate(onTerminate);
   if (before != onTerminate) previousTerminate = before;
   QeOptions options;

@@ -13,6 +13,7 @@
 #include "console.h"
 #include "controller.h"
 #include "gfx/gfx.h"
+#include "platform.h"
 #include "qe.h"
 #include "replay.h"
 #include "sound.h"
@@ -60,9 +61,10 @@ void release() {
   ps.holding = false;
 }
 
-// Scale of the notices' letters: a font pixel is at least 2 screen pixels (letters 14 high),
-// and grows with the picture so that the letters stay about a 32nd of its height.
-int textScale(int height) { return std::max(2, height / 225); }
+// Scale of the notices' letters: a font pixel is at least 2 screen pixels (letters 14 high)
+// times the screen's scale, and grows with the picture so that the letters stay about a 32nd
+// of its height.
+int textScale(int height) { return std::max(2 * qei::windowTextScale(), height / 225); }
 
 // Lines centred in a dark box at the middle of the viewport; the first may be larger.
 void drawBox(const std::vector<std::string>& lines, int width, int height, int firstScale,
@@ -132,6 +134,11 @@ void togglePlayer() {
 void setLevel(bool muted, int level) {
   qei::soundSetMix(muted, level);
   ps.levelShownMs = std::max<Uint64>(1, SDL_GetTicks64());
+  qei::platformSoundChanged(qei::soundMuted(), qei::soundLevel());
+}
+
+void toggleControls() {
+  if (!ps.replaying) ps.controls = !ps.controls;
 }
 
 }  // namespace
@@ -139,7 +146,8 @@ void setLevel(bool muted, int level) {
 namespace qei {
 
 void pauseStart(const Settings& settings, bool scripted) {
-  if (ps.holding) release();
+  // A run that ended paused: its mixer is gone, the next one starts unpaused.
+  if (ps.holding) gfx::frameRelease();
   bool touch = ps.touch;  // the page says so once, and it holds for the page's life
   ps = {};
   ps.touch = touch;
@@ -155,7 +163,7 @@ bool pauseKey(int scancode, bool down) {
       if (down) togglePlayer();
       return true;
     case SDL_SCANCODE_F1:
-      if (down && !ps.replaying) ps.controls = !ps.controls;
+      if (down) toggleControls();
       return true;
     case SDL_SCANCODE_M:
       if (down) setLevel(!soundMuted(), soundLevel());
@@ -242,6 +250,12 @@ void pauseNotices() {
 }
 
 void pauseTouch(bool on) { ps.touch = on; }
+
+void pauseSetMuted(bool muted) {
+  if (muted != soundMuted()) setLevel(muted, soundLevel());
+}
+
+void pauseToggleControls() { toggleControls(); }
 
 // A table: what each control does, then its key, and its controller button and touch control
 // where those are in use. The page's touch pad shows arrows, a dot, "title" and "cam".

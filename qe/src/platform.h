@@ -19,11 +19,14 @@
 //
 // Its callers, each function used by one service (or two):
 //   time.cpp      platformNowNs, platformWaitUntil
-//   loop.cpp      platformForever, platformExitStatus, platformEnv, platformStartupBegin/End
+//   loop.cpp      platformForever, platformExitStatus, platformEnv, platformStartupBegin/End,
+//                 platformVideoClass
+//   options.cpp   platformTextOut
 //   debug.cpp     platformDebuggerAttached, platformDebugBreak
 //   files.cpp     platformNowNs and every file call (platformWorkingFolder ... platformFileKind)
-//   window.cpp    platformProgramIcon, platformWindowClass
+//   window.cpp    platformProgramIcon, platformWindowClass, platformScreenDpi
 //   sound.cpp     platformQuietSoundLibrary
+//   pause.cpp     platformSoundChanged
 #pragma once
 
 #include <cstdint>
@@ -76,10 +79,20 @@ bool platformLockExclusive(FILE* f, std::string& why);
 void platformCatchEndSignals(bool on);
 int platformEndSignal();                     // the first noted since on; 0 when none
 std::string platformSignalName(int signal);  // "SIGHUP (hang-up)"
+// Before SDL's video starts: where Wayland cannot be reached (no runtime folder, so no socket),
+// SDL is kept from trying it, and the Wayland library from saying so in a line of its own
+// before the game's. Nothing where a driver is named, or elsewhere.
+void platformChooseVideoDrivers();
+// Why no window system took the game's connection, for the line that says so: DISPLAY unset,
+// no file left to open, or a server that refused it.
+std::string platformNoDisplayReason();
 // Xlib ends the process when its connection to the display breaks, whichever connection it is
 // (Xlib's handler is the process's): lost is called first, and must not return. Nothing
 // without X11.
 void platformWatchDisplay(void (*lost)());
+// Why a name that is there names no file: "is a link to nothing" (a dangling link) or the
+// system's words (a loop of links); empty when the name is not there at all, or leads somewhere.
+std::string platformWhyNotThere(const char* path);
 // What a path is when it is there: 0 none, 1 a regular file, 2 anything else.
 int platformFileKind(const char* path);
 const char* platformEnv(const char* name);    // a setting's value as UTF-8, or null
@@ -89,6 +102,10 @@ const char* platformEnv(const char* name);    // a setting's value as UTF-8, or 
 // docs/engine.md). Both do nothing on Linux.
 void platformStartupBegin();
 void platformStartupEnd(bool failed);
+// Writes a text for whoever started the program: to standard output (error: standard error).
+// A Windows GUI program has neither when started from a console: there the text goes to the
+// console it was started from, if any (options.cpp: --help, --version).
+void platformTextOut(const std::string& text, bool error);
 // Puts the program's own icon on the window where the system keeps icons in programs: on
 // Windows its first icon resource (the one Explorer shows), large and small at the sizes the
 // system draws them. False where there is none (always on Linux): the window then gets the
@@ -101,5 +118,14 @@ void platformQuietSoundLibrary();
 // Names the window's class to the desktop, before the window is shown: on X11 its WM_CLASS
 // (instance and class name both). Nothing on Windows, where no desktop goes by it.
 void platformWindowClass(SDL_Window* window, const char* name);
+// Before SDL's video starts: on Windows names the class SDL registers for its windows (the
+// task bar and Wine go by it); nothing elsewhere.
+void platformVideoClass(const char* name);
+// The density of the screen the window is on, dots per inch, as the window system gives it
+// where SDL cannot (an X screen's size in millimetres); 0 when it is not known.
+float platformScreenDpi(SDL_Window* window);
+// The player turned the sound off or on, or its level (the keys): a page's sound button shows
+// it. Nothing elsewhere.
+void platformSoundChanged(bool muted, int level);
 
 }  // namespace qei

@@ -2,7 +2,10 @@
 // clock, folders and files are platform_posix.cpp's). The contract is in platform.h.
 // (Sanitizer builds keep every library mapped to the end; tests/sanitizer/sanitizer_defaults.cpp
 // does that for the whole process.)
+#include <dirent.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -13,6 +16,7 @@
 #include <string>
 
 #include <SDL_hints.h>
+#include <SDL_video.h>
 
 #include "platform.h"
 
@@ -52,6 +56,42 @@ bool platformDebuggerAttached() {
 }
 
 void platformDebugBreak() { std::raise(SIGTRAP); }
+
+void platformChooseVideoDrivers() {
+  if (SDL_GetHint(SDL_HINT_VIDEODRIVER)) return;  // the environment's SDL_VIDEODRIVER too
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland && wayland[0] == '/') return;  // a socket named in full needs no runtime folder
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  struct stat st;
+  if (runtime && runtime[0] == '/' && stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) return;
+  // Every driver SDL has, in its own order, but that one.
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const char* name = SDL_GetVideoDriver(i);
+    if (!name || !std::strcmp(name, "wayland")) continue;
+    drivers += (drivers.empty() ? "" : ",") + std::string(name);
+  }
+  if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
+std::string platformNoDisplayReason() {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) return "is DISPLAY set?";
+  std::string named = std::string("DISPLAY=") + display;
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    long open = 0;
+    if (DIR* fds = opendir("/proc/self/fd")) {
+      while (dirent* e = readdir(fds)) open += e->d_name[0] != '.';
+      closedir(fds);
+      --open;  // the folder's own
+    }
+    if (open < 0 || open + 2 >= static_cast<long>(limit.rlim_cur))
+      return "no file left to open for " + named + ": " + std::to_string(limit.rlim_cur) +
+             " at most, all in use";
+  }
+  return named + " took no connection: no server there, or a full one";
+}
 
 namespace {
 
@@ -130,6 +170,8 @@ void platformQuietSoundLibrary() {
 // replaces it while the window is not yet mapped, which is when a desktop reads it. Xlib is
 // the one SDL's X11 driver has loaded, looked up rather than linked, so the program's libraries
 // stay as they were (docs/engine.md says why that matters to the sanitizer build).
+void platformVideoClass(const char*) {}
+
 void platformWindowClass(SDL_Window* window, const char* name) {
   SDL_SysWMinfo wm;
   SDL_VERSION(&wm.version);
@@ -146,6 +188,26 @@ void platformWindowClass(SDL_Window* window, const char* name) {
   setClassHint(wm.info.x11.display, wm.info.x11.window, &hint);
   flush(wm.info.x11.display);
 }
+
+// The X screen's height in pixels over its height in millimetres, which a server is told (a
+// virtual one by -dpi) and SDL's X11 driver does not read when the outputs have no size.
+float platformScreenDpi(SDL_Window* window) {
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return 0.0f;
+  using Measure = int (*)(Display*, int);
+  using Screen = int (*)(Display*);
+  auto height = reinterpret_cast<Measure>(dlsym(RTLD_DEFAULT, "XDisplayHeight"));
+  auto heightMm = reinterpret_cast<Measure>(dlsym(RTLD_DEFAULT, "XDisplayHeightMM"));
+  auto screen = reinterpret_cast<Screen>(dlsym(RTLD_DEFAULT, "XDefaultScreen"));
+  if (!height || !heightMm || !screen) return 0.0f;
+  int s = screen(wm.info.x11.display);
+  int px = height(wm.info.x11.display, s), mm = heightMm(wm.info.x11.display, s);
+  return px > 0 && mm > 0 ? static_cast<float>(px * 25.4 / mm) : 0.0f;
+}
+
+// The window shows the level itself; there is nothing else to tell.
+void platformSoundChanged(bool, int) {}
 
 namespace {
 void (*displayLost)() = nullptr;

@@ -136,6 +136,13 @@ FileIdentity platformFileIdentity(const char* path) {
   return stat(path, &st) == 0 ? identityOf(st) : FileIdentity();
 }
 
+std::string platformWhyNotThere(const char* path) {
+  struct stat st;
+  if (lstat(path, &st) != 0 || stat(path, &st) == 0) return std::string();
+  if (errno == ENOENT) return "is a link to nothing";
+  return std::string("cannot be followed: ") + std::strerror(errno);
+}
+
 int platformFileKind(const char* path) {
   struct stat st;
   if (stat(path, &st) != 0) return 0;
@@ -144,5 +151,11 @@ int platformFileKind(const char* path) {
 
 // On a page, the page copies its settings into the environment before the program starts.
 const char* platformEnv(const char* name) { return std::getenv(name); }
+
+void platformTextOut(const std::string& text, bool error) {
+  FILE* to = error ? stderr : stdout;
+  std::fwrite(text.data(), 1, text.size(), to);
+  std::fflush(to);
+}
 
 }  // namespace qei

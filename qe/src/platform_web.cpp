@@ -15,6 +15,7 @@
 #include "gfx/gfx.h"
 #include "images.h"
 #include "input.h"
+#include "pause.h"
 #include "platform.h"
 #include "qe.h"
 #include "timing.h"
@@ -59,6 +60,10 @@ EM_JS(void, webLoopEnded, (), {
       if (!(e && e.name == "ExitStatus")) throw e;
     }
   }, 0);
+});
+
+EM_JS(void, webSoundChanged, (int muted, int level), {
+  if (Module.onSoundChanged) Module.onSoundChanged(muted, level);
 });
 
 EM_JS(void, webLoopStarted, (), {
@@ -115,6 +120,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int qeWebImage(const char* name, const char* pat
   return qeImgNew(name, 0, path);
 }
 
+// The page's sound button and its "?" change the same state as the keys M and F1; the page
+// learns of the keys' changes from webSoundChanged. Its touch pad, once in use, gets its
+// column in the table of the controls.
+extern "C" EMSCRIPTEN_KEEPALIVE void qeWebMute(int muted) { qei::pauseSetMuted(muted != 0); }
+extern "C" EMSCRIPTEN_KEEPALIVE void qeWebControls() { qei::pauseToggleControls(); }
+extern "C" EMSCRIPTEN_KEEPALIVE void qeWebTouch(int on) { qei::pauseTouch(on != 0); }
+
 // A lost WebGL context given back by the browser (phones take them under memory pressure):
 // the drawing room's programs and buffers are made again and the pictures read again, and the
 // game goes on where it was. The page holds the frames meanwhile. 0 when they could not be made.
@@ -153,11 +165,18 @@ void platformStartupEnd(bool) {}
 // The page's own icon is its business.
 bool platformProgramIcon(SDL_Window*) { return false; }
 void platformWindowClass(SDL_Window*, const char*) {}
+void platformVideoClass(const char*) {}
+// The page sizes the canvas in the screen's pixels itself.
+float platformScreenDpi(SDL_Window*) { return 0.0f; }
+
+void platformSoundChanged(bool muted, int level) { webSoundChanged(muted ? 1 : 0, level); }
 void platformQuietSoundLibrary() {}
 // A page is ended by its browser, which sends no signal, and has no display connection to lose.
 void platformCatchEndSignals(bool) {}
 int platformEndSignal() { return 0; }
 std::string platformSignalName(int signal) { return "signal " + std::to_string(signal); }
 void platformWatchDisplay(void (*)()) {}
+void platformChooseVideoDrivers() {}
+std::string platformNoDisplayReason() { return "no canvas"; }
 
 }  // namespace qei

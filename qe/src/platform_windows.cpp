@@ -6,6 +6,7 @@
 #endif
 #include <windows.h>
 #include <mmsystem.h>
+#include <SDL.h>
 #include <SDL_syswm.h>
 
 #include <fcntl.h>
@@ -283,6 +284,9 @@ FileIdentity platformFileIdentity(const char* path) {
   return id;
 }
 
+// Windows' links are rare in a game's folder; a name that is there opens or says why itself.
+std::string platformWhyNotThere(const char*) { return std::string(); }
+
 int platformFileKind(const char* path) {
   std::wstring w = wide(path);
   DWORD attributes = w.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(w.c_str());
@@ -379,8 +383,55 @@ void platformStartupEnd(bool failed) {
   MessageBoxW(nullptr, message.c_str(), wide(windowTitle()).c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
+// A GUI program started from a console has no standard streams unless they were redirected
+// (a test's pipe, "stone-drift.exe --help > help.txt"): where it has one, it writes there.
+// Else it writes to the console of the program that started it, when that is one. Standard
+// error captured for the start-up box takes an error too, so the box shows it on failure.
+void platformTextOut(const std::string& text, bool error) {
+  HANDLE h = GetStdHandle(error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  DWORD type = h && h != INVALID_HANDLE_VALUE ? GetFileType(h) : FILE_TYPE_UNKNOWN;
+  bool stream = type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE || type == FILE_TYPE_CHAR;
+  if (stream || (error && capturing)) {
+    FILE* to = error ? stderr : stdout;
+    std::fwrite(text.data(), 1, text.size(), to);
+    std::fflush(to);
+    if (stream) return;
+  }
+  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  HANDLE console = CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+  if (console != INVALID_HANDLE_VALUE) {
+    // The console takes wide characters, and its lines end in "\r\n".
+    std::string lines;
+    for (char c : text) {
+      if (c == '\n') lines += '\r';
+      lines += c;
+    }
+    std::wstring w = wide(lines.c_str());
+    DWORD written = 0;
+    WriteConsoleW(console, w.c_str(), static_cast<DWORD>(w.size()), &written, nullptr);
+    CloseHandle(console);
+  }
+  FreeConsole();
+}
+
 // Windows groups a program's windows by the program itself.
 void platformWindowClass(SDL_Window*, const char*) {}
+
+// SDL registers its window class when its video starts, under the name given here (else
+// "SDL_app"); the name stays for the process.
+void platformVideoClass(const char* name) {
+  static bool named = false;
+  if (named) return;
+  named = true;
+  SDL_RegisterApp(name, 0, GetModuleHandleW(nullptr));
+}
+
+// SDL asks Windows itself.
+float platformScreenDpi(SDL_Window*) { return 0.0f; }
+
+// The window shows the level itself; there is nothing else to tell.
+void platformSoundChanged(bool, int) {}
 
 // The first icon resource's name, as EnumResourceNamesW hands it over: a number, or a text
 // that lives only as long as the call.
@@ -457,7 +508,9 @@ std::string platformSignalName(int signal) {
   }
 }
 
-// Windows' display is no connection that can break.
+// Windows' display is no connection that can break, and has one driver.
 void platformWatchDisplay(void (*)()) {}
+void platformChooseVideoDrivers() {}
+std::string platformNoDisplayReason() { return "no desktop to draw on"; }
 
 }  // namespace qei

@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +28,7 @@
 #include "qe.h"
 #include "replay.h"
 #include "settings.h"
+#include "timing.h"
 
 namespace {
 
@@ -44,6 +44,8 @@ struct {
   FILE* file = nullptr;
   std::string path;
   long frame = 0;                // frames written so far
+  size_t bytes = 0;              // bytes written so far
+  size_t cap = 0;                // the most it may hold: what a replay reads
   std::vector<Pending> pending;  // button events of the frame not yet closed
   long pausedFrames = 0;         // of the paused stretch after the last frame, not yet written
   bool pausedControls = false;
@@ -56,7 +58,23 @@ bool parseStep(const std::string& text, double& out) {
   char* end = nullptr;
   errno = 0;
   out = std::strtod(text.c_str(), &end);
-  return errno == 0 && *end == '\0' && std::isfinite(out) && out >= 0.0 && out <= 3600.0;
+  // The whole word: a NUL inside it ends the C string, not the word.
+  // At most the longest step, as a fixed step's float holds it (0.1 as a float is a little more).
+  return errno == 0 && end == text.c_str() + text.size() && std::isfinite(out) && out >= 0.0 &&
+         out <= static_cast<double>(static_cast<float>(qei::kMaxStep));
+}
+
+// A line's words, split at blanks; at most most of them, and whether there were more.
+size_t splitWords(const std::string& line, std::string* words, size_t most, bool& more) {
+  const char* blanks = " \t\v\f";
+  size_t n = 0, at = line.find_first_not_of(blanks);
+  for (; at != std::string::npos && n < most; at = line.find_first_not_of(blanks, at)) {
+    size_t end = line.find_first_of(blanks, at);
+    words[n++].assign(line, at, end == std::string::npos ? std::string::npos : end - at);
+    at = end;
+  }
+  more = at != std::string::npos;
+  return n;
 }
 
 int fail(std::string& error, const std::string& message) {
@@ -92,23 +110,26 @@ int replayParse(const std::string& name, const char* text, size_t size, Settings
                              " is cut short (no line end): the recording is incomplete");
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream words(line);
-    std::string frame, what, value, extra;
-    words >> frame >> what >> value >> extra;
+    // Blank (blanks only, too) and comment lines are skipped, after the closing line as well.
+    bool more = false;
+    std::string words[3];
+    size_t count = splitWords(line, words, 3, more);
+    if (count == 0 || words[0][0] == '#') continue;
+    const std::string& frame = words[0];
+    const std::string& what = count > 1 ? words[1] : std::string();
+    const std::string& value = count > 2 ? words[2] : std::string();
     long f = 0;
     long expected = static_cast<long>(out.replaySteps.size()) + 1;  // the frame still open
     bool ok = !closed;
     if (ok && !first && frame == "end") {
-      ok = parseCount(what, f) && f == expected - 1 && value.empty();
+      ok = parseCount(what, f) && f == expected - 1 && count == 2 && !more;
       closed = ok;
     } else if (ok && !first && (what == "pause" || what == "controls")) {
       long n = 0;
-      ok = parseCount(frame, f) && f == expected - 1 && parseCount(value, n) && n > 0 &&
-           extra.empty();
+      ok = parseCount(frame, f) && f == expected - 1 && parseCount(value, n) && n > 0 && !more;
       if (ok) out.replayPauses.push_back({f, what == "controls", n});
     } else {
-      ok = ok && parseCount(frame, f) && f == expected && !value.empty() && extra.empty();
+      ok = ok && parseCount(frame, f) && f == expected && !value.empty() && !more;
       if (ok && what == "step") {
         double s = 0.0;
         ok = parseStep(value, s);
@@ -130,7 +151,10 @@ int replayParse(const std::string& name, const char* text, size_t size, Settings
                                                              std::to_string(expected - 1) + "' for frame " + std::to_string(expected - 1))));
     }
   }
-  if (out.replaySteps.empty()) return fail(error, "QE_REPLAY: " + name + " holds no frame");
+  // A session closed before its first frame (a run ended at once) is whole: it replays as
+  // no frames.
+  if (out.replaySteps.empty() && !closed)
+    return fail(error, "QE_REPLAY: " + name + " holds no frame");
   // A frame's buttons with no step after them were never played.
   if (!out.replayInput.empty() &&
       out.replayInput.back().frame > static_cast<long>(out.replaySteps.size())) {
@@ -147,16 +171,19 @@ int replayParse(const std::string& name, const char* text, size_t size, Settings
 
 int replayRead(const char* path, Settings& out, std::string& error) {
   FileBytes file(FileBytes::Engine);
-  std::string why = fileRead(path, kSettingFileCap, file, &out.replayFile);
+  std::string why = fileRead(path, kRecordingCap, file, &out.replayFile);
   if (!why.empty()) return fail(error, std::string("QE_REPLAY: cannot read '") + path + "': " + why);
   return replayParse(path, file.data(), file.size(), out, error);
 }
 
-int recordOpen(const std::string& path, std::string& error, const FileIdentity* keep) {
+int recordOpen(const std::string& path, std::string& error, const FileIdentity* keep,
+               size_t cap) {
   recordClose();
   std::string why;
   rec.file = fileOpenToWrite(path, keep, why, "game-record ");
   rec.path = path;
+  rec.cap = cap;
+  rec.bytes = std::strlen(kHeader) + 1;
   if (rec.file && (std::fprintf(rec.file, "%s\n", kHeader) < 0 || std::fflush(rec.file) != 0))
     why = std::strerror(errno);
   if (!why.empty()) {
@@ -174,8 +201,10 @@ bool writePaused() {
   if (rec.pausedFrames == 0) return true;
   long n = rec.pausedFrames;
   rec.pausedFrames = 0;
-  return std::fprintf(rec.file, "%ld %s %ld\n", rec.frame, rec.pausedControls ? "controls" : "pause",
-                      n) > 0;
+  int written = std::fprintf(rec.file, "%ld %s %ld\n", rec.frame,
+                             rec.pausedControls ? "controls" : "pause", n);
+  if (written > 0) rec.bytes += static_cast<size_t>(written);
+  return written > 0;
 }
 
 std::string cannotWrite() {
@@ -205,14 +234,34 @@ void recordPaused(bool controls) {
 int recordStep(double seconds, std::string& error) {
   if (!rec.file) return 0;
   errno = 0;
-  bool ok = writePaused();
-  ++rec.frame;
+  bool ok = writePaused();  // the previous frame's, in its own line
+  long frame = rec.frame + 1;
+  std::string lines;
+  char line[64];
   for (const Pending& p : rec.pending) {
-    ok = ok && std::fprintf(rec.file, "%ld %s %d\n", rec.frame, p.down ? "down" : "up",
-                            p.button) > 0;
+    std::snprintf(line, sizeof line, "%ld %s %d\n", frame, p.down ? "down" : "up", p.button);
+    lines += line;
   }
   rec.pending.clear();
-  ok = ok && std::fprintf(rec.file, "%ld step %.17g\n", rec.frame, seconds) > 0;
+  std::snprintf(line, sizeof line, "%ld step %.17g\n", frame, seconds);
+  lines += line;
+  // Past what a replay reads the session goes on unrecorded, and the recording is closed
+  // where it still replays whole.
+  std::string closing = "end " + std::to_string(frame) + "\n";
+  if (rec.bytes + lines.size() + closing.size() > rec.cap) {
+    std::string path = rec.path;
+    long kept = rec.frame;
+    if (recordClose(&error) < 0) return -1;
+    std::string cap = rec.cap % (1u << 20) ? std::to_string(rec.cap) + " bytes"
+                                           : std::to_string(rec.cap >> 20) + " MB";
+    error = oneLine("QE_RECORD: '" + path + "' has reached " + cap +
+                    ", the most a replay reads: it holds frames 1 to " +
+                    std::to_string(kept) + ", and the rest of the session is not recorded");
+    return -1;
+  }
+  rec.frame = frame;
+  ok = std::fwrite(lines.data(), 1, lines.size(), rec.file) == lines.size() && ok;
+  rec.bytes += lines.size();
   // Flushed every frame: the recording of a session that crashes is the one most wanted.
   ok = ok && std::fflush(rec.file) == 0;
   return ok ? 0 : recordFailed(error);

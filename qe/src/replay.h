@@ -10,6 +10,10 @@
 
 namespace qei {
 
+// The most a recording holds and a replay reads: 1 GB, some 120 hours at 60 frames a second
+// (a frame's line is some 35 bytes, more with its buttons).
+constexpr size_t kRecordingCap = size_t(1) << 30;
+
 // Reads a session file written by recordOpen into the replay fields of out.
 int replayRead(const char* path, Settings& out, std::string& error);
 // The same from the file's text (the fuzzers' way in); name is the file's, for the message.
@@ -17,7 +21,10 @@ int replayParse(const std::string& name, const char* text, size_t size, Settings
                 std::string& error);
 // Negative when it cannot write there: not a regular or new file, or keep (the file being
 // replayed), which is left as it was.
-int recordOpen(const std::string& path, std::string& error, const FileIdentity* keep = nullptr);
+// A recording holds at most cap bytes (what a replay reads): the frame that would pass it is
+// not written, the file is closed with its closing line, and recordStep says so.
+int recordOpen(const std::string& path, std::string& error, const FileIdentity* keep = nullptr,
+               size_t cap = kRecordingCap);
 // One frame shown paused after the frames written so far, the controls shown or the pause
 // notice: a stretch of them becomes one line, written once it ends.
 void recordPaused(bool controls);

@@ -13,6 +13,7 @@
 #include "qe.h"
 #include "replay.h"
 #include "settings.h"
+#include "timing.h"
 
 namespace {
 
@@ -23,7 +24,9 @@ bool parseSeconds(const char* text, float& out) {
   char* end = nullptr;
   errno = 0;
   double v = std::strtod(text, &end);
-  if (errno != 0 || *end != '\0' || !std::isfinite(v) || v <= 0.0 || v > 3600.0) return false;
+  // At most the longest step any frame takes (the refusal says 0.1).
+  if (errno != 0 || *end != '\0' || !std::isfinite(v) || v <= 0.0 || v > qei::kMaxStep)
+    return false;
   out = static_cast<float>(v);
   return out > 0.0f;
 }
@@ -158,7 +161,7 @@ int readAll(EnvFn env, Settings& out, std::string& error, std::string& reading) 
   if (const char* v = env("QE_FIXED_STEP")) {
     if (!parseSeconds(v, out.fixedStep)) {
       return fail(error, std::string("QE_FIXED_STEP: '") + v +
-                             "' is not a positive number of seconds");
+                             "' is not a number of seconds above 0 and at most 0.1");
     }
   }
   if (const char* v = env("QE_EXIT_AFTER")) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console.h"
 #include "files.h"
 #include "platform.h"
 #include "qe.h"
@@ -84,7 +85,7 @@ SDL_AudioDeviceID findMixerDevice() {
 bool openAnyMixer() {
   bool ok = openMixer();
   if (!ok) {
-    qePrintf("sound: %s; running silent\n", SDL_GetError());
+    qei::consoleNotice("sound: %s; running silent\n", SDL_GetError());
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     ok = openMixer();
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
@@ -340,7 +341,10 @@ int qeSndNew(const char* name, uint32_t flags, int holdMs, const char* path) {
     entry->command = path;
   } else {
     char resolved[4096];
-    if (qeFileResolve(path, resolved, sizeof resolved) < 0) return -1;
+    if (qeFileResolve(path, resolved, sizeof resolved) < 0) {
+      qePrintf("sound: %s: %s; not loaded\n", path, qei::fileWhyMissing(path).c_str());
+      return -1;
+    }
     entry->path = resolved;
     // Without a mixer the file is still checked, so a broken sound fails the same way on
     // every machine.
@@ -416,7 +420,7 @@ void soundDeviceRemoved(unsigned device) {
   if (reopen.failedInARow >= kFailedReopens) {
     // Given up: silent on the dummy driver, the real device tried again now and then.
     if (!reopen.told) {
-      qePrintf("sound: the output device keeps failing; running silent, trying it again "
+      consoleNotice("sound: the output device keeps failing; running silent, trying it again "
                "every %d s\n", kRetryMs / 1000);
     }
     reopen.told = true;
@@ -425,7 +429,7 @@ void soundDeviceRemoved(unsigned device) {
     openDevice(true);
     return;
   }
-  qePrintf("sound: the output device went away; reopening\n");
+  consoleNotice("sound: the output device went away; reopening\n");
   reopen.atMs = now;
   openDevice(false);
 }

@@ -15,7 +15,7 @@ constexpr int64_t kPeriodNs = 1000000000 / 60;
 // After a stall (a dragged window, a debugger stop) time resumes instead of jumping: a caller
 // that wraps its objects into a bounded field once per frame would see one huge step carry
 // them far outside it.
-constexpr double kMaxDelta = 0.1;
+constexpr double kMaxDelta = qei::kMaxStep;
 
 enum class Pace { None, Vsync, Timer };
 

@@ -5,6 +5,10 @@
 
 namespace qei {
 
+// The longest step a frame takes: real time's after a stall, and the most a fixed step
+// (QE_FIXED_STEP) or a recorded one may be, so that no frame sees a longer one.
+constexpr double kMaxStep = 0.1;
+
 void timeStart();          // frame time 0, no previous frame, pacing configured
 void timeNextFrame();      // advances frame time and delta for the frame about to run
 // Waits to the next 60 Hz deadline (unless vsync or a fixed step paces). swapped: false when the

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -44,19 +45,30 @@ struct {
   bool returnSkip = false;
   // Keys taken for fullscreen: their release must not reach the buttons either.
   bool taken[SDL_NUM_SCANCODES] = {};
+  int textScale = 1;  // the screen's scale, for the engine's own text
 } win;
 
-// 1024x768 where the desktop has room for it and its frame, else the largest 4:3 that fits.
+// Sized for the screen it opens on; 1024x768 where the screen cannot be asked.
 void chooseSize(int& w, int& h) {
   w = kWidth;
   h = kHeight;
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
-  int roomW = usable.w * 9 / 10, roomH = usable.h * 9 / 10;
-  if (roomW >= kWidth && roomH >= kHeight) return;
-  h = roomH < roomW * 3 / 4 ? roomH : roomW * 3 / 4;
-  h = h < kMinHeight ? kMinHeight : h;
-  w = h * 4 / 3;
+  qei::windowFirstSize(usable.w, usable.h, w, h);
+}
+
+// The scale of the screen the window is on, found once it is open.
+int screenScale() {
+  float dpi = 0.0f;
+  int display = SDL_GetWindowDisplayIndex(win.window);
+  if (SDL_GetDisplayDPI(display < 0 ? 0 : display, nullptr, nullptr, &dpi) != 0 || dpi <= 0.0f)
+    dpi = qei::platformScreenDpi(win.window);
+  double scale = dpi > 0.0f ? dpi / 96.0 : 1.0;
+  int unitsW = 0, unitsH = 0, pixW = 0, pixH = 0;
+  SDL_GetWindowSize(win.window, &unitsW, &unitsH);
+  SDL_GL_GetDrawableSize(win.window, &pixW, &pixH);
+  if (unitsH > 0 && pixH > unitsH) scale = std::max(scale, static_cast<double>(pixH) / unitsH);
+  return std::max(1, static_cast<int>(std::lround(scale)));
 }
 
 // The game's icon, for the task bar and the window switcher: on Windows the program's own (it
@@ -75,7 +87,7 @@ void setIcon() {
 
 SDL_Window* qei::window() { return win.window; }
 const char* qei::windowTitle() { return kTitle; }
-bool qeGlutReady() { return gfx::glutReady(); }
+const char* qei::windowClass() { return kClass; }
 
 void qeWireSphere(double radius, int slices, int stacks) {
   if (slices < 1 || stacks < 1 || !(radius > 0.0)) return;
@@ -113,6 +125,15 @@ int qeWindowSize(int w, int h) {
 }
 
 namespace qei {
+
+int windowTextScale() { return win.window ? win.textScale : 1; }
+
+void windowFirstSize(int usableW, int usableH, int& w, int& h) {
+  h = usableH * 3 / 4;
+  if (h * 4 / 3 > usableW * 9 / 10) h = usableW * 9 / 10 * 3 / 4;
+  h = std::max(h, kMinHeight);
+  w = h * 4 / 3;
+}
 
 // SDL sizes windows in screen units, which differ from pixels on high-density displays.
 void pixelsToUnits(int pixW, int pixH, int winW, int winH, int drawW, int drawH, int& outW,
@@ -239,6 +260,7 @@ int windowOpen(const QeOptions& options) {
                            h < kMinHeight ? h : kMinHeight);
   win.hidden = options.hidden;
   windowRefreshSize();
+  win.textScale = screenScale();
   return 0;
 }
 
@@ -252,6 +274,7 @@ void windowClose() {
   win.context = nullptr;
   win.window = nullptr;
   win.drawW = win.drawH = -1;
+  win.textScale = 1;
   win.fullscreen = false;
   win.returnTries = 0;
   win.returnSkip = false;

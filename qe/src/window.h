@@ -14,6 +14,7 @@ int windowOpen(const QeOptions& options);  // SDL video must be up; negative wit
 void windowClose();        // frees the faces' data and the room's first, while the context lives
 SDL_Window* window();      // null before the window exists
 const char* windowTitle();  // the game's name, from its build: the window's and the boxes' title
+const char* windowClass();  // the window's class, from the game's build
 // The game's icon as PNG bytes, compiled in from its build (qe_window_icon in
 // qe/CMakeLists.txt); windowOpen puts it on the window.
 extern const unsigned char windowIconPng[];
@@ -21,6 +22,13 @@ extern const size_t windowIconPngSize;
 void windowRefreshSize();  // re-reads the drawable size (once per frame, and on resize)
 bool windowHidden();       // opened hidden (tests): never raised, paced by the timer
 int windowRefreshRate();   // of the window's display, Hz; 0 when unknown
+// The screen's own scale, by which the engine's text grows: its density over 96 dpi (SDL's, or
+// the X screen's), or the drawable's pixels to a window unit, whichever is more, rounded, at
+// least 1 (also before the window exists).
+int windowTextScale();
+// The first window's client size in window units, for a usable screen area of that size:
+// about three quarters of its height, 4:3, never more than nine tenths of either side.
+void windowFirstSize(int usableW, int usableH, int& w, int& h);
 // The picture's area in the drawable, in pixels from its bottom left: all of it in a window,
 // the largest centred 4:3 (as a caller's 4:3 lock computes it from a height) in fullscreen.
 struct Area {

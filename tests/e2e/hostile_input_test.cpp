@@ -8,13 +8,17 @@
 #include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,7 +71,7 @@ const Refusal kRefusals[] = {
     {"RecordDevice", {{"QE_RECORD", "/dev/full"}}, {"QE_RECORD", "is a device"}},
     {"InputFolder", {{"QE_INPUT", "@"}}, {"QE_INPUT", "is a folder"}},
     {"InputTooLarge", {{"QE_INPUT", "@/huge.txt"}}, {"QE_INPUT", "is larger than 64 MB"}},
-    {"ReplayTooLarge", {{"QE_REPLAY", "@/huge.txt"}}, {"QE_REPLAY", "is larger than 64 MB"}},
+    {"ReplayTooLarge", {{"QE_REPLAY", "@/huger.txt"}}, {"QE_REPLAY", "is larger than 1024 MB"}},
     {"RecordOverReplay", {{"QE_REPLAY", "@/session.txt"}, {"QE_RECORD", "@/session.txt"}},
      {"QE_RECORD", "is the file QE_REPLAY reads"}},
     {"RecordOverReplayByLink", {{"QE_REPLAY", "@/session.txt"}, {"QE_RECORD", "@/link.txt"}},
@@ -81,6 +85,7 @@ const Refusal kRefusals[] = {
      {"QE_RECORD", "is the file QE_INPUT reads"}},
     {"RecordOverInputByLink", {{"QE_INPUT", "@/keys.txt"}, {"QE_RECORD", "@/keys-link.txt"}},
      {"QE_RECORD", "@/keys-link.txt", "is the file QE_INPUT reads"}},
+    {"StepLongerThanAFrameMayTake", {{"QE_FIXED_STEP", "0.5"}}, {"QE_FIXED_STEP", "at most 0.1"}},
     {"RecordOverAFileOfAnotherKind", {{"QE_RECORD", "@/notes.txt"}},
      {"QE_RECORD", "@/notes.txt", "holds something else (it begins 'my notes"}},
 };
@@ -96,6 +101,10 @@ TEST_P(Refused, WithOneLineAndStatusTwoAndNothingWaitedForOrDestroyed) {
   ASSERT_NE(huge, nullptr);
   ASSERT_EQ(ftruncate(fileno(huge), (64 << 20) + 1), 0);  // sparse: no disk taken
   std::fclose(huge);
+  FILE* huger = std::fopen((dir + "/huger.txt").c_str(), "wb");  // past a recording's 1 GB
+  ASSERT_NE(huger, nullptr);
+  ASSERT_EQ(ftruncate(fileno(huger), (off_t(1) << 30) + 1), 0);
+  std::fclose(huger);
   ASSERT_TRUE(writeFile(dir + "/session.txt", kSession));
   ASSERT_EQ(symlink((dir + "/session.txt").c_str(), (dir + "/link.txt").c_str()), 0);
   ASSERT_TRUE(writeFile(dir + "/cut-line.txt", kSession.substr(0, kSession.find("2 step") + 9)));
@@ -184,6 +193,30 @@ TEST(FullDisk, ARecordingThatFillsTheDiskIsNamedAndItsReplayRefused) {
   expectOneLine(rr, {"QE_REPLAY", "cut short"});
 }
 
+// Snapshot names as long as a folder entry may be (255 bytes), in one-byte and two-byte
+// characters: each written, with no temporary name beside it left over.
+TEST(LongNames, SnapshotsWithNamesAsLongAsAFolderAllowsAreWritten) {
+  ScratchTree scratch("long_names");
+  std::string accented;
+  while (accented.size() < 250) accented += "\xc3\xa9";  // e with an acute accent
+  const std::vector<std::string> names = {std::string(236, 'b') + ".png",
+                                          std::string(251, 'a') + ".png", accented + ".png"};
+  std::vector<int> frames = {1, 2, 3};
+  Launch l = scripted(3);
+  l.env["QE_SNAPSHOT"] = snapshotList(frames, [&](int f) { return scratch.root + "/" + names[f - 1]; });
+  Result r = run(l);
+  expectClean(r);
+  EXPECT_EQ(r.status, 0) << describe(r);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(std::to_string(name.size()) + " bytes");
+    EXPECT_TRUE(isFile(scratch.root + "/" + name));
+  }
+  std::string listing = scratch.root + "/../long_names_listing";
+  ASSERT_EQ(std::system(("ls -A " + kit::shellWord(scratch.root) + " > " + kit::shellWord(listing)).c_str()), 0);
+  EXPECT_EQ(lines(readFile(listing)).size(), names.size()) << readFile(listing);
+  std::remove(listing.c_str());
+}
+
 // The files whose headers made SDL's converter write past its buffer or ask for gigabytes, a
 // FIFO and a device in the assets' place: each named with the file and why, and the game
 // plays on with the rest.
@@ -243,6 +276,86 @@ TEST(HostileAssets, SoundsAndPicturesThatAreNoneAreNamedAndPlayGoesOn) {
   EXPECT_NE(r.out.find(cont->path + std::string(": is a device")), std::string::npos) << r.out;
 }
 
+// Assets that are not there, each named with the path the game asked for and why: a link to
+// nothing, a loop of links, and a whole assets folder missing, where the one line says every
+// place the game looked. Play goes on without them.
+struct MissingAsset {
+  const char* name;
+  const char* how;  // "dangling", "loop" or "folder"
+  std::vector<std::string> says;  // in standard output; @ is the scratch folder
+};
+
+const MissingAsset kMissingAssets[] = {
+    {"LinkToNothing", "dangling", {": @/bin/../assets/", " is a link to nothing; not loaded"}},
+    {"LoopOfLinks", "loop", {": @/bin/../assets/", " cannot be followed: Too many levels of symbolic links"}},
+    {"NoAssetsFolder", "folder", {": not found in @/bin/../assets/", " or @/bin/assets/"}},
+};
+
+class AssetsNotThere : public ::testing::TestWithParam<MissingAsset> {};
+
+TEST_P(AssetsNotThere, EachIsNamedWithWhyAndPlayGoesOn) {
+  const MissingAsset& c = GetParam();
+  ScratchTree tree("missing_assets");
+  const std::string& root = tree.root;
+  ASSERT_EQ(mkdir((root + "/bin").c_str(), 0755), 0);
+  ASSERT_TRUE(copyFile(gameBinary(), root + "/bin/game"));
+  std::string how = c.how;
+  const AssetFile& sound = kSounds[0];
+  const AssetFile* image = &kImages[0];
+  if (how != "folder") {
+    for (const char* sub : {"/assets", "/assets/snd", "/assets/img"})
+      ASSERT_EQ(mkdir((root + sub).c_str(), 0755), 0);
+    for (const auto* list : {&kSounds, &kImages})
+      for (const AssetFile& a : *list)
+        ASSERT_TRUE(copyFile(sourceDir() + "/assets/" + a.path, root + "/assets/" + a.path));
+    for (const AssetFile* a : {&sound, image}) {
+      std::string full = root + "/assets/" + a->path;
+      std::remove(full.c_str());
+      if (how == "dangling") {
+        ASSERT_EQ(symlink((root + "/nothing").c_str(), full.c_str()), 0);
+      } else {
+        ASSERT_EQ(symlink((full + ".other").c_str(), full.c_str()), 0);
+        ASSERT_EQ(symlink(full.c_str(), (full + ".other").c_str()), 0);
+      }
+    }
+  }
+  Launch l = scripted(5);
+  l.binary = root + "/bin/game";
+  l.workDir = root + "/bin";
+  Result r = run(l);
+  expectClean(r);
+  ASSERT_EQ(r.status, 0) << describe(r);
+  std::vector<std::string> says;
+  for (std::string part : c.says) {
+    for (size_t at = part.find('@'); at != std::string::npos; at = part.find('@'))
+      part.replace(at, 1, root);
+    says.push_back(part);
+  }
+  std::vector<std::string> named;
+  for (const std::string& line : lines(r.out))
+    if (line.find(" not loaded") != std::string::npos) named.push_back(line);
+  if (how == "folder") {
+    // Every asset named, and where the game looked said once.
+    EXPECT_EQ(named.size(), kSounds.size() + kImages.size()) << r.out;
+    EXPECT_EQ(count(r.out, "not found in "), 1) << r.out;
+    for (const std::string& part : says) EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
+    return;
+  }
+  for (const AssetFile* a : {&sound, image}) {
+    SCOPED_TRACE(a->path);
+    std::string line;
+    for (const std::string& n : named)
+      if (n.find(std::string("../assets/") + a->path + ": ") != std::string::npos) line = n;
+    ASSERT_FALSE(line.empty()) << r.out;
+    for (const std::string& part : says) EXPECT_NE(line.find(part), std::string::npos) << line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Assets, AssetsNotThere, ::testing::ValuesIn(kMissingAssets),
+                         [](const ::testing::TestParamInfo<MissingAsset>& info) {
+                           return std::string(info.param.name);
+                         });
+
 // Memory that runs out while a setting's file is taken in: one line and status 2, not an
 // abort. The address space is limited by prlimit, which the sanitizers' own reservations
 // would not survive, so this is the plain build's test.
@@ -291,11 +404,98 @@ TEST(FailingSoundDevice, IsLetGoAfterAFewReopeningsAndPlayGoesOn) {
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   expectClean(r);
   ASSERT_EQ(r.status, 0) << describe(r);
-  EXPECT_EQ(count(r.out, "sound: the output device went away; reopening\n"), 3) << r.out;
-  EXPECT_EQ(count(r.out, "sound: the output device keeps failing; running silent"), 1) << r.out;
+  EXPECT_EQ(count(r.err, "game: sound: the output device went away; reopening\n"), 3) << r.err;
+  EXPECT_EQ(count(r.err, "game: sound: the output device keeps failing; running silent"), 1)
+      << r.err;
   int opened = count(r.err, "Writing to file [/dev/full]");
   EXPECT_LE(opened, 1 + 3 + static_cast<int>(seconds) + 1) << r.err;
   std::printf("600 frames at a fixed step in %.1f s; the device opened %d times\n", seconds, opened);
+}
+
+// Connections to a display of the test's own that take every client slot but the given few, as
+// other programs would: raw sockets that never finish the greeting, which the server counts
+// all the same.
+class FullDisplay {
+ public:
+  explicit FullDisplay(int free) {
+    if (display.name().empty()) return;
+    std::string socketPath = "/tmp/.X11-unix/X" + display.name().substr(1);
+    for (int i = 0; i < 4096 && connects(); ++i) {
+      int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_un at{};
+      at.sun_family = AF_UNIX;
+      std::snprintf(at.sun_path, sizeof at.sun_path, "%s", socketPath.c_str());
+      if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+        if (fd >= 0) close(fd);
+        return;
+      }
+      held.push_back(fd);
+    }
+    if (static_cast<int>(held.size()) < free) return;
+    for (int i = 0; i < free; ++i) {
+      close(held.back());
+      held.pop_back();
+    }
+    // The server sees the slots free once it has read the closes.
+    for (int i = 0; i < 100 && !(ready = connects()); ++i) usleep(20000);
+  }
+  FullDisplay(const FullDisplay&) = delete;
+  FullDisplay& operator=(const FullDisplay&) = delete;
+  ~FullDisplay() {
+    for (int fd : held) close(fd);
+  }
+  const std::string& name() const { return display.name(); }
+  bool ready = false;  // the slots asked for free, and no more
+
+ private:
+  bool connects() const { return shell("xdpyinfo -display " + display.name() + " > /dev/null"); }
+  PrivateDisplay display{"640x480x24"};
+  std::vector<int> held;
+};
+
+// A display with no more client slots free than SDL's two connections take, and too few files
+// to spare: the program plays to the end and closes its recording. (A further connection of
+// the program's own, opened mid-game, once ended the run on the spot in both.)
+TEST(ScarceDisplay, SdlsConnectionsAreAllThePlayNeedsToCloseItsRecording) {
+  if (std::system("command -v prlimit > /dev/null") != 0) GTEST_SKIP() << "no prlimit";
+  if (std::string(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "").empty())
+    GTEST_SKIP() << "no display";
+  struct Case {
+    const char* what;
+    bool fullServer;
+    const char* fileLimit;  // prlimit's --nofile, or none
+  } cases[] = {{"a server with two client slots free", true, nullptr},
+               {"eight files at most", false, "8"}};
+  Keys keys;
+  keys.tap(5, QE_BTN_SPACE).tap(20, QE_BTN_SPACE).tap(40, QE_BTN_SPACE);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchTree scratch("scarce_display");
+    const std::string& dir = scratch.root;
+    ASSERT_TRUE(writeFile(dir + "/keys.txt", keys.text));
+    std::optional<FullDisplay> full;
+    Launch l = scripted(60);
+    l.env["QE_INPUT"] = dir + "/keys.txt";
+    l.env["QE_RECORD"] = dir + "/run.rec";
+    if (c.fullServer) {
+      full.emplace(2);
+      ASSERT_TRUE(full->ready) << "could not leave the display two free slots";
+      l.env["DISPLAY"] = full->name();
+    }
+    if (c.fileLimit) {
+      std::string wrapper = dir + "/limited.sh";
+      writeFile(wrapper, std::string("#!/bin/sh\nexec prlimit --nofile=") + c.fileLimit +
+                             " \"$@\"\n");
+      chmod(wrapper.c_str(), 0755);
+      l.launcher = wrapper;
+    }
+    Result r = run(l);
+    expectClean(r);
+    EXPECT_EQ(r.status, 0) << describe(r);
+    std::vector<std::string> rec = lines(readFile(dir + "/run.rec"));
+    ASSERT_FALSE(rec.empty()) << describe(r);
+    EXPECT_EQ(rec.back(), "end 60") << describe(r);
+  }
 }
 
 // ----- Runs ended from outside: by another run, a signal, the display going away -----------
@@ -358,6 +558,19 @@ long frameNamed(const std::string& line) {
     if (at != std::string::npos) return std::atol(line.c_str() + at + std::strlen(word));
   }
   return -1;
+}
+
+// A run told to end before its first frame writes a recording of no frames, and it replays.
+TEST(OneRecordingOneRun, ARunEndedBeforeItsFirstFrameRecordsWhatReplays) {
+  ScratchTree scratch("no_frames");
+  std::string rec = scratch.root + "/session.txt";
+  Launch l = scripted(0);
+  l.env["QE_RECORD"] = rec;
+  Result r = run(l);
+  expectClean(r);
+  EXPECT_EQ(r.status, 0) << describe(r);
+  EXPECT_EQ(readFile(rec), "game-record 2\nend 0\n");
+  expectWholeRecording(rec, 0);
 }
 
 TEST(OneRecordingOneRun, ASecondRunIsRefusedAndTheFirstRecordingReplaysWhole) {

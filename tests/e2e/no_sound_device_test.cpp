@@ -29,9 +29,10 @@ TEST_P(NoSoundDevice, GamePlaysSilentlyWithTheNoticeBelowTheStatusRow) {
   Result r = run(l);
   ASSERT_EQ(r.status, 0) << describe(r);
   std::string notice;
-  for (const std::string& line : lines(r.out))
-    if (line.rfind("sound: ", 0) == 0 && line.find("running silent") != std::string::npos)
-      notice = line;
+  // On standard error, where the engine's word about the machine goes; on screen as well.
+  for (const std::string& line : lines(r.err))
+    if (line.rfind("game: sound: ", 0) == 0 && line.find("running silent") != std::string::npos)
+      notice = line.substr(6);
   // A machine whose ALSA has a device plays sound, and has nothing to say.
   if (std::string(GetParam()) == "nosuchdriver") {
     EXPECT_FALSE(notice.empty()) << describe(r);

@@ -38,7 +38,11 @@ const Exit kExits[] = {
      {"QE_SNAPSHOT", "/nonexistent/dir/shot.png"}},
     {"NoDisplay", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}}, 1,
      {"display"}},
-    {"NoSoundDevice", {{"SDL_AUDIODRIVER", "nosuchdriver"}}, 0, {}},
+    // Without a runtime folder Wayland cannot be reached: its library says nothing of its own.
+    {"NoDisplayNorRuntimeFolder", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"XDG_RUNTIME_DIR", ""}},
+     1, {"no display to open a window on (is DISPLAY set?)"}},
+    {"NoDisplayServer", {{"DISPLAY", ":987"}}, 1, {"DISPLAY=:987 took no connection"}},
+    {"NoSoundDevice", {{"SDL_AUDIODRIVER", "nosuchdriver"}}, 0, {"sound: ", "running silent"}},
 };
 
 class StartupExit : public ::testing::TestWithParam<Exit> {};

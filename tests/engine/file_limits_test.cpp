@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -54,6 +58,15 @@ TEST(FileLimits, AFileIsReadWholeUpToItsCapAndNoFurther) {
   std::fputc('x', f);
   std::fclose(f);
   EXPECT_EQ(read(huge, qei::kSettingFileCap), "is larger than 64 MB");
+#ifdef __linux__
+  // A file longer than the size it states (/proc's state none, as a file growing while it is
+  // read states too little): read to its end, and refused once past the cap.
+  std::string status;
+  EXPECT_EQ(read("/proc/self/status", 1u << 20, &status), "");
+  EXPECT_EQ(status.rfind("Name:", 0), 0u) << status.substr(0, 40);
+  EXPECT_GT(status.size(), 200u);
+  EXPECT_EQ(read("/proc/self/status", 64), "is larger than 64 bytes");
+#endif
   EXPECT_EQ(qei::openFileCount(), 0);
 }
 
@@ -83,6 +96,22 @@ TEST(FileLimits, AFileWrittenWholeReplacesTheOldOneOnlyWhenComplete) {
   EXPECT_EQ(kit::readFile(target), "second!");
   EXPECT_EQ(qei::fileWriteWhole(target, "", 0), "");
   EXPECT_EQ(kit::readFile(target), "");
+#ifdef __linux__
+  // A write that fails part way (here past the process's file size limit, as on a full disk):
+  // the old file stays whole until the new one is, and nothing is left beside it.
+  ASSERT_EQ(qei::fileWriteWhole(target, "first", 5), "");
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  rlimit small = limit;
+  small.rlim_cur = 3;
+  auto signal = std::signal(SIGXFSZ, SIG_IGN);  // a write past it fails instead of ending us
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string why = qei::fileWriteWhole(target, "second!", 7);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, signal);
+  EXPECT_EQ(why, "File too large");
+  EXPECT_EQ(kit::readFile(target), "first");
+#endif
   // Nowhere to write: nothing made, nothing left behind.
   EXPECT_NE(qei::fileWriteWhole(tree.root + "/no-folder/shot.png", "x", 1), "");
   EXPECT_EQ(qei::fileWriteWhole(tree.root, "x", 1), "is not a regular file");

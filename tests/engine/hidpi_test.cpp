@@ -47,4 +47,26 @@ TEST_F(HiDpi, WindowAsksForFullResolutionAndSizesAreTheDrawables) {
   EXPECT_EQ(dh, 150);
 }
 
+// The first window for a usable screen area: three quarters of its height at 4:3, unless the
+// width would pass nine tenths of the screen's; never below the smallest window.
+TEST(FirstWindow, ThreeQuartersOfTheHeightAt4To3WithinTheScreen) {
+  struct Case {
+    int usableW, usableH, w, h;
+  } cases[] = {
+      {1280, 1024, 1024, 768},  // the tests' usual display: the size of old
+      {1280, 800, 800, 600},    {1920, 1080, 1080, 810}, {3840, 2160, 2160, 1620},
+      {1280, 770, 769, 577},    // a panel takes some of the height
+      {800, 1280, 720, 540},    // portrait: the width decides
+      {2560, 720, 720, 540},    // very wide: the height decides
+      {100, 80, 160, 120},      // below the smallest window: the smallest
+  };
+  for (const Case& c : cases) {
+    int w = 0, h = 0;
+    qei::windowFirstSize(c.usableW, c.usableH, w, h);
+    EXPECT_EQ(w, c.w) << c.usableW << "x" << c.usableH;
+    EXPECT_EQ(h, c.h) << c.usableW << "x" << c.usableH;
+    EXPECT_EQ(w, h * 4 / 3);
+  }
+}
+
 }  // namespace

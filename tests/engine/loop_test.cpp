@@ -214,7 +214,7 @@ TEST(LoopSettings, ScriptedRunStepsTimePressesButtonsSnapsAndStops) {
   std::remove(png.c_str());
   {
     Environment env;
-    env.set("QE_FIXED_STEP", "0.5");
+    env.set("QE_FIXED_STEP", "0.0625");
     env.set("QE_EXIT_AFTER", "4");
     env.set("QE_INPUT", input);
     env.set("QE_SNAPSHOT", "3:" + png);
@@ -230,7 +230,7 @@ TEST(LoopSettings, ScriptedRunStepsTimePressesButtonsSnapsAndStops) {
   qeShutdown();
 
   EXPECT_EQ(seen.space, (std::vector<uint32_t>{0, 1, 2, 2}));
-  EXPECT_EQ(seen.times, (std::vector<float>{0.5f, 1.0f, 1.5f, 2.0f}));
+  EXPECT_EQ(seen.times, (std::vector<float>{0.0625f, 0.125f, 0.1875f, 0.25f}));
   SDL_Surface* shot = IMG_Load(png.c_str());
   ASSERT_NE(shot, nullptr) << IMG_GetError();
   SDL_Surface* rgb = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGBA32, 0);
@@ -267,7 +267,7 @@ TEST(LoopSettings, QuickTapsReplayAsTheSessionReadThem) {
   window.readSettings = true;
   {
     Environment env;
-    env.set("QE_FIXED_STEP", "0.25");
+    env.set("QE_FIXED_STEP", "0.0625");
     env.set("QE_RECORD", session);
     ASSERT_EQ(kit::startEngine(window), 0);
   }
@@ -308,7 +308,7 @@ TEST(LoopSettings, QuickTapsReplayAsTheSessionReadThem) {
 
   {
     Environment env;
-    env.set("QE_FIXED_STEP", "0.25");
+    env.set("QE_FIXED_STEP", "0.0625");
     env.set("QE_REPLAY", session);
     ASSERT_EQ(kit::startEngine(window), 0);
   }

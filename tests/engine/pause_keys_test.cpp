@@ -318,24 +318,26 @@ TEST_F(PauseKeys, ARecordedPauseReplaysAtTheSameFrameAsLongWithTheSamePictures) 
   Seen played, replayed;
   {
     kit::Environment env;
-    env.set("QE_FIXED_STEP", "0.25");
+    env.set("QE_FIXED_STEP", "0.0625");
     env.set("QE_RECORD", session);
     ASSERT_EQ(startSized(), 0);
   }
   scene = Scene();
   qeObjAddFnc(drawScene);
-  // Three frames, a pause of four, two frames.
-  for (int i = 0; i < 10; ++i) {
-    if (i == 3 || i == 7) tapKey(SDL_SCANCODE_P);
+  // Three frames, a pause of four, three frames, and a pause of two that the session ends in.
+  for (int i = 0; i < 12; ++i) {
+    if (i == 3 || i == 7 || i == 10) tapKey(SDL_SCANCODE_P);
     qeFrameRun();
     played.pictures.push_back(shown());
     played.ran.push_back(scene.ran);
   }
   qeShutdown();
-  EXPECT_NE(kit::readFile(session).find("\n3 step 0.25\n3 pause 4\n4 step 0.25\n"),
+  EXPECT_NE(kit::readFile(session).find("\n3 step 0.0625\n3 pause 4\n4 step 0.0625\n"),
             std::string::npos)
       << kit::readFile(session);
-  EXPECT_EQ(played.ran, (std::vector<int>{1, 2, 3, 3, 3, 3, 3, 4, 5, 6}));
+  EXPECT_NE(kit::readFile(session).find("\n6 step 0.0625\n6 pause 2\nend 6\n"), std::string::npos)
+      << kit::readFile(session);
+  EXPECT_EQ(played.ran, (std::vector<int>{1, 2, 3, 3, 3, 3, 3, 4, 5, 6, 6, 6}));
 
   {
     kit::Environment env;
@@ -344,16 +346,18 @@ TEST_F(PauseKeys, ARecordedPauseReplaysAtTheSameFrameAsLongWithTheSamePictures) 
   }
   scene = Scene();
   qeObjAddFnc(drawScene);
-  while (qeFrameRun() == 0 || replayed.pictures.size() < played.pictures.size()) {
+  for (size_t i = 0; i < played.pictures.size(); ++i) {
+    qeFrameRun();
     replayed.pictures.push_back(shown());
     replayed.ran.push_back(scene.ran);
-    if (replayed.pictures.size() > played.pictures.size()) break;
   }
+  EXPECT_EQ(qeFrameRun(), 1) << "the replay ends after its last pause";
   EXPECT_EQ(replayed.ran, played.ran);
   ASSERT_EQ(replayed.pictures.size(), played.pictures.size());
   for (size_t i = 0; i < played.pictures.size(); ++i)
     EXPECT_TRUE(samePicture(replayed.pictures[i], played.pictures[i])) << "iteration " << i;
-  EXPECT_TRUE(kit::showsText(replayed.pictures[4], "PAUSED", 2 * kScale));
+  for (size_t i : {4u, 11u})
+    EXPECT_TRUE(kit::showsText(replayed.pictures[i], "PAUSED", 2 * kScale)) << "iteration " << i;
   qeShutdown();
   std::remove(session.c_str());
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include "files.h"
 #include "kit/files.h"
 #include "qe.h"
+#include "replay.h"
 #include "settings.h"
 
 namespace {
@@ -100,9 +102,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"StepTrailingText", "QE_FIXED_STEP", "0.1s", "0.1s"},
                       BadCase{"StepEmpty", "QE_FIXED_STEP", "", "''"},
                       BadCase{"StepInfinite", "QE_FIXED_STEP", "inf", "inf"},
+                      BadCase{"StepLongerThanAFrameMayTake", "QE_FIXED_STEP", "0.2", "at most 0.1"},
                       // Found by the fuzzer: the value's line end made the message two lines.
                       BadCase{"StepWithALineEnd", "QE_FIXED_STEP", "\n0.1", "'\\x0a0.1'"},
                       BadCase{"SnapshotWithALineEnd", "QE_SNAPSHOT", "3:a\r\n.bmp", "a\\x0d\\x0a.bmp"},
+                      // DEL is a control character too: a terminal may act on it.
+                      BadCase{"SnapshotWithADelete", "QE_SNAPSHOT", "3:a\x7f.bmp", "a\\x7f.bmp"},
                       BadCase{"ExitFraction", "QE_EXIT_AFTER", "1.5", "1.5"},
                       BadCase{"ExitNegative", "QE_EXIT_AFTER", "-3", "-3"},
                       BadCase{"ExitHuge", "QE_EXIT_AFTER", "99999999999999999999", "9999"},
@@ -136,31 +141,37 @@ namespace {
 // the setting, the file and why, for scripts (QE_INPUT) and recordings (QE_REPLAY) alike.
 TEST(Settings, InputAndReplayFilesMustBeFilesThatFitInMemory) {
   kit::ScratchTree tree("setting_files");
-  std::string huge = tree.root + "/huge.txt";
-  FILE* f = std::fopen(huge.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  ASSERT_EQ(std::fseek(f, qei::kSettingFileCap, SEEK_SET), 0);  // one byte past the cap
-  std::fputc('\n', f);
-  std::fclose(f);
+  // One byte past each cap: a script's, and a recording's (which holds a day of play and more).
+  std::string huge = tree.root + "/huge.txt", huger = tree.root + "/huger.txt";
+  for (auto [name, cap] : {std::pair{huge, qei::kSettingFileCap}, {huger, qei::kRecordingCap}}) {
+    FILE* f = std::fopen(name.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fseek(f, static_cast<long>(cap), SEEK_SET), 0);
+    std::fputc('\n', f);
+    std::fclose(f);
+  }
   std::string good = writeInputFile("1 down 21\n");
   struct Case {
     std::string file;
     size_t failAt;       // the engine's allocation to fail; 0: none
     const char* reason;  // in the message
+    std::string only;    // the one setting it is for; empty: both
   };
   std::vector<Case> cases = {
-      {tree.root, 0, "is a folder"},
-      {huge, 0, "is larger than 64 MB"},
-      {good, 1, "out of memory"},
+      {tree.root, 0, "is a folder", ""},
+      {huge, 0, "is larger than 64 MB", "QE_INPUT"},
+      {huger, 0, "is larger than 1024 MB", "QE_REPLAY"},
+      {good, 1, "out of memory", ""},
   };
 #ifndef _WIN32
   std::string fifo = tree.root + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  cases.push_back({fifo, 0, "is a FIFO"});
-  cases.push_back({"/dev/zero", 0, "is a device"});
+  cases.push_back({fifo, 0, "is a FIFO", ""});
+  cases.push_back({"/dev/zero", 0, "is a device", ""});
 #endif
   for (const char* setting : {"QE_INPUT", "QE_REPLAY"}) {
     for (const Case& c : cases) {
+      if (!c.only.empty() && c.only != setting) continue;
       SCOPED_TRACE(std::string(setting) + "=" + c.file);
       fakeEnv = {{setting, c.file}};
       size_t live = qeMemLiveCount();
@@ -179,7 +190,7 @@ TEST(Settings, InputAndReplayFilesMustBeFilesThatFitInMemory) {
 TEST(Settings, ARecordingOverTheReplayedFileIsRefused) {
   kit::ScratchTree tree("record_over");
   std::string session = tree.root + "/session.txt";
-  const std::string text = "game-record 2\n1 step 0\n2 step 0.5\nend 2\n";
+  const std::string text = "game-record 2\n1 step 0\n2 step 0.05\nend 2\n";
   ASSERT_TRUE(kit::writeFile(session, text));
   std::vector<std::string> names = {session, tree.root + "/./session.txt"};
 #ifndef _WIN32

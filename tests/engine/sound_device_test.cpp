@@ -147,8 +147,11 @@ TEST_F(SoundDevice, ADeviceThatKeepsFailingIsLetGoAndTriedAgainAtMostOnceASecond
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
   };
-  EXPECT_EQ(count(said, "sound: the output device went away; reopening\n"), 3) << said;
-  EXPECT_EQ(count(said, "sound: the output device keeps failing; running silent"), 1) << said;
+  // Standard error's, as the engine's word about the machine.
+  EXPECT_EQ(count(logged, "game: sound: the output device went away; reopening\n"), 3) << logged;
+  EXPECT_EQ(count(logged, "game: sound: the output device keeps failing; running silent"), 1)
+      << logged;
+  EXPECT_EQ(said.find("sound: the output device"), std::string::npos) << said;
   // Each opening of the disk driver announces its file: the three reopenings, then at most
   // one try a second.
   int opened = count(logged, "Writing to file [/dev/full]");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console.h"
+#include "faces.h"
 #include "frame_session.h"
 #include "gfx/gfx.h"
 #include "kit/room.h"
@@ -27,9 +28,11 @@ struct Scene {
   float green = 1.0f;
   float shift = 0.0f;  // a translation put on the modelview matrix
   unsigned texture = 0;
+  bool mark = false;   // a second quad, drawn last, to the right of the first
 };
 
-void drawScene(const Scene& s) {
+// midway runs after the first quad, before its texture is let go.
+void drawScene(const Scene& s, const std::function<void()>& midway = nullptr) {
   kit::pixelCamera();
   kit::translate(s.shift, 0.0f, 0.0f);
   gfx::disable(gfx::Cap::DepthTest);
@@ -49,9 +52,18 @@ void drawScene(const Scene& s) {
   gfx::texCoord2f(0.0f, 1.0f);
   gfx::vertex3f(s.x, 12.0f, 0.0f);
   gfx::end();
+  if (midway) midway();
   if (s.texture) {
     gfx::textureBind(0);
     gfx::disable(gfx::Cap::Texture2D);
+  }
+  if (s.mark) {
+    gfx::begin(gfx::Prim::Quads);
+    gfx::vertex3f(40.0f, 4.0f, 0.0f);
+    gfx::vertex3f(48.0f, 4.0f, 0.0f);
+    gfx::vertex3f(48.0f, 12.0f, 0.0f);
+    gfx::vertex3f(40.0f, 12.0f, 0.0f);
+    gfx::end();
   }
 }
 
@@ -114,15 +126,19 @@ TEST_F(StillFrames, EachChangeOfTheCallsDrawsAgain) {
   Scene base;
   struct Case {
     const char* what;
-    Scene changed;
+    Scene base, changed;
   };
-  Scene vertex = base, colour = base, matrix = base;
+  Scene vertex = base, colour = base, matrix = base, marked = base;
   vertex.x = 20.0f;
   colour.green = 0.25f;
   matrix.shift = 3.0f;
-  for (const Case& c : {Case{"a vertex", vertex}, Case{"a colour", colour},
-                        Case{"a matrix", matrix}}) {
+  marked.mark = true;
+  // The last: the frame's calls are the first of the last frame's, what it drew last dropped.
+  for (const Case& c : {Case{"a vertex", base, vertex}, Case{"a colour", base, colour},
+                        Case{"a matrix", base, matrix}, Case{"a quad added", base, marked},
+                        Case{"the quad drawn last dropped", marked, base}}) {
     SCOPED_TRACE(c.what);
+    Scene base = c.base;
     settle(base);
     // The change, held for a frame, then back.
     std::string f = fates({still(c.changed), still(c.changed), still(c.changed), still(base),
@@ -224,6 +240,23 @@ TEST_F(StillFrames, TextureMadeOrDeletedDrawsAgain) {
     std::string f = fates({still(s), still(s), still(s)});
     EXPECT_TRUE(f.front() == 'D' && f.back() == 's') << f;
   }
+  // Made again in the middle of a frame, after the calls that bind it and before the ones that
+  // let it go: that frame is drawn, and so is the next, whose same calls draw the new texels.
+  // Where GL hands the name out again, the frame's calls are a still frame's: only what the
+  // room knows of the texture tells the frames apart.
+  settle(s);
+  auto remade = [&] {
+    Scene first = s;
+    drawScene(first, [&] {
+      gfx::textureDelete(first.texture);
+      s.texture = gfx::textureCreate(blue.data(), 2, 2, 2);
+    });
+  };
+  auto current = [&] { drawScene(s); };
+  {
+    std::string f = fates({remade, current, current, current});
+    EXPECT_TRUE(f[0] == 'D' && f[1] == 'D' && f.back() == 's') << f;
+  }
   // The same name made again, where GL hands it out again: its new texels are drawn.
   kit::Picture before, after;
   runFrame([&] {
@@ -244,20 +277,81 @@ TEST_F(StillFrames, TextureMadeOrDeletedDrawsAgain) {
   gfx::textureDelete(again);
 }
 
+// Whichever way a mesh is drawn: as a constant mesh while its tables stay the same, the plain
+// way once they have changed more often than the mesh cache keeps up with, or with the fast
+// paths off.
 TEST_F(StillFrames, MeshTableChangedBetweenFramesDrawsAgain) {
-  // A square of two triangles, drawn as a constant mesh while its tables stay the same.
-  static float verts[] = {4, 4, 0, 12, 4, 0, 12, 12, 0, 4, 12, 0};
-  static const int faces[] = {3, 0, 1, 2, 3, 0, 2, 3};
-  auto mesh = [] {
-    drawScene(Scene{});
-    gfx::color4f(0.0f, 1.0f, 0.0f, 1.0f);
-    qeDrawFaces(verts, faces, 2);
+  struct Case {
+    const char* way;
+    bool fast;
+    int changesBefore;  // times a corner moves and back before the frames watched
   };
-  EXPECT_EQ(fates({mesh, mesh, mesh, mesh}).back(), 's');
-  for (float x : {14.0f, 12.0f}) {
-    verts[3] = x;  // one corner moves, then back
-    std::string f = fates({mesh, mesh, mesh});
-    EXPECT_TRUE(f.front() == 'D' && f.back() == 's') << f;
+  for (const Case& c : {Case{"a constant mesh", true, 0}, Case{"the plain way, changed often", true, 8},
+                        Case{"the plain way, fast paths off", false, 0}}) {
+    SCOPED_TRACE(c.way);
+    // A square of two triangles; each way's tables of its own, so the mesh cache meets each anew.
+    std::vector<float> verts = {4, 4, 0, 12, 4, 0, 12, 12, 0, 4, 12, 0};
+    std::vector<int> faces = {3, 0, 1, 2, 3, 0, 2, 3};
+    auto mesh = [&] {
+      drawScene(Scene{});
+      gfx::color4f(0.0f, 1.0f, 0.0f, 1.0f);
+      qeDrawFaces(verts.data(), faces.data(), 2);
+    };
+    qei::facesFastPaths(c.fast);
+    for (int i = 0; i < c.changesBefore; ++i) {
+      verts[3] = i % 2 ? 12.0f : 13.0f;
+      runFrame(mesh);
+    }
+    verts[3] = 12.0f;
+    EXPECT_EQ(fates({mesh, mesh, mesh, mesh}).back(), 's');
+    for (float x : {14.0f, 12.0f}) {
+      verts[3] = x;  // one corner moves, then back
+      std::string f = fates({mesh, mesh, mesh});
+      EXPECT_TRUE(f.front() == 'D' && f.back() == 's') << f;
+    }
+    qei::facesFastPaths(true);
+  }
+}
+
+// A face list's walk ends at a count below 3 or at a negative index: what ended it is part of
+// the list as the mesh cache and the recorder copy it, so a change there (the walk now going on
+// to another face) is drawn.
+TEST_F(StillFrames, TheEndOfAFaceWalkChangedDrawsAgain) {
+  struct Case {
+    const char* end;
+    int at;     // the place in the face list of what ends the walk
+    int ended;  // what is there first
+  };
+  for (bool fast : {true, false}) {
+    for (const Case& c : {Case{"a count below 3", 4, 0}, Case{"a negative index", 5, -1}}) {
+      SCOPED_TRACE(std::string(c.end) + (fast ? ", fast paths on" : ", fast paths off"));
+      // Two triangles of a square, the second readable once the end is mended.
+      std::vector<float> verts = {4, 4, 0, 12, 4, 0, 12, 12, 0, 4, 12, 0};
+      std::vector<int> faces = {3, 0, 1, 2, 3, 0, 2, 3};
+      faces[c.at] = c.ended;
+      auto mesh = [&] {
+        drawScene(Scene{});
+        gfx::color4f(0.0f, 1.0f, 0.0f, 1.0f);
+        qeDrawFaces(verts.data(), faces.data(), 2);
+      };
+      qei::facesFastPaths(fast);
+      EXPECT_EQ(fates({mesh, mesh, mesh, mesh}).back(), 's');
+      kit::Picture one, two;
+      runFrame([&] {
+        mesh();
+        one = kit::viewportPicture();
+      });
+      fates({mesh, mesh});
+      faces[c.at] = c.at == 4 ? 3 : 0;  // the walk now reads the second triangle
+      std::string f = fates({mesh, mesh, mesh});
+      EXPECT_TRUE(f.front() == 'D' && f.back() == 's') << f;
+      runFrame([&] {
+        mesh();
+        two = kit::viewportPicture();
+      });
+      EXPECT_GT(differing(one, two), 0) << "the second triangle is drawn";
+      qei::facesFastPaths(true);
+    }
   }
 }
 

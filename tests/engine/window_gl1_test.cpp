@@ -1,16 +1,18 @@
-// The shot's wire sphere: the engine's own has freeglut's shape, segment for segment, as GL1's
-// feedback mode reports them. Feedback mode and freeglut are GL1's alone, so this file is built
-// on GL1 alone (tests/CMakeLists.txt); GLES3 draws the engine's own sphere always.
-#include <GL/gl.h>
+// The shot's wire sphere keeps the shape it had when freeglut drew it, segment for segment, as
+// GL1's feedback mode reports them: freeglut is started here, in the test alone, to draw its
+// own beside the engine's. Feedback mode is GL1's alone, so this file is built on GL1 alone, as
+// a program of its own linked with freeglut (tests/CMakeLists.txt).
+#include <GL/freeglut.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "frame_session.h"
-#include "gfx/gfx.h"
 
 namespace {
 
@@ -18,7 +20,8 @@ using Window = FrameSession;
 
 // The line segments a drawing produces, each as its two ends in window coordinates, sorted.
 using Segment = std::array<float, 6>;
-std::vector<Segment> segmentsOf(void (*draw)()) {
+template <typename Draw>
+std::vector<Segment> segmentsOf(Draw draw) {
   std::vector<GLfloat> buf(1 << 16);
   glFeedbackBuffer(static_cast<GLsizei>(buf.size()), GL_3D, buf.data());
   glRenderMode(GL_FEEDBACK);
@@ -45,22 +48,47 @@ std::vector<Segment> segmentsOf(void (*draw)()) {
   return out;
 }
 
-TEST_F(Window, OwnWireSphereHasFreeglutsShape) {
+// freeglut ends the process when it cannot reach the display: started on SDL's X11 driver only.
+bool glutStarted() {
+  static bool started = [] {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) return false;
+    static char name[] = "window_gl1_test";
+    static char* argv[] = {name, nullptr};
+    int argc = 1;
+    glutInit(&argc, argv);
+    return true;
+  }();
+  return started;
+}
+
+struct SphereCase {
+  double radius;
+  int slices, stacks;
+};
+
+TEST_F(Window, WireSphereKeepsFreeglutsShape) {
   ASSERT_EQ(qeWindowSize(200, 200), 0);
-  std::vector<Segment> own, engine;
-  runFrame([&] {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glRotatef(30, 1, 0.5f, 0);  // no two ends may fall together on screen
-    own = segmentsOf([] { gfx::wireSphereOwn(0.8, 8, 6); });
-    engine = segmentsOf([] { qeWireSphere(0.8, 8, 6); });
-  });
-  // 5 rings of 8 segments and 8 lines of longitude of 6 segments.
-  EXPECT_EQ(own.size(), 5u * 8u + 8u * 6u);
-  if (!qeGlutReady()) GTEST_SKIP() << "freeglut did not start: nothing to compare with";
-  EXPECT_EQ(own, engine);
+  if (!glutStarted()) GTEST_SKIP() << "no X display for freeglut: nothing to compare with";
+  // A shot's, one of many rings, and the fewest a sphere can have.
+  const SphereCase cases[] = {{0.1, 5, 5}, {0.8, 8, 6}, {0.9, 3, 2}};
+  for (const SphereCase& c : cases) {
+    std::vector<Segment> engine, glut;
+    runFrame([&] {
+      glMatrixMode(GL_PROJECTION);
+      glLoadIdentity();
+      glMatrixMode(GL_MODELVIEW);
+      glLoadIdentity();
+      glScaled(0.8 / c.radius, 0.8 / c.radius, 0.8 / c.radius);
+      glRotatef(30, 1, 0.5f, 0);  // no two ends may fall together on screen
+      engine = segmentsOf([&] { qeWireSphere(c.radius, c.slices, c.stacks); });
+      glut = segmentsOf([&] { glutWireSphere(c.radius, c.slices, c.stacks); });
+    });
+    SCOPED_TRACE(testing::Message() << c.radius << ", " << c.slices << ", " << c.stacks);
+    // Rings of latitude of a segment per slice, and lines of longitude of a segment per stack.
+    EXPECT_EQ(engine.size(), static_cast<size_t>((c.stacks - 1) * c.slices + c.slices * c.stacks));
+    EXPECT_EQ(engine, glut);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The window: its size in pixels and the size request the game repeats every frame. The shot's
-// wire sphere against freeglut's: window_gl1_test.cpp.
+// wire sphere against the one freeglut drew: window_gl1_test.cpp.
 #include <SDL.h>
 #include <gtest/gtest.h>
 

@@ -162,9 +162,11 @@ int fuzzRecording(const uint8_t* data, size_t size, std::string* broken) {
   int rc = qei::replayParse("fuzz.txt", reinterpret_cast<const char*>(data), size, s, error);
   checkRefusal(rc, error, "QE_REPLAY: fuzz.txt", broken);
   if (rc < 0) return rc;
-  if (s.replaySteps.empty()) *broken += "a replay of no frame; ";
+  // No frame at all only when closed at once: "end 0" as its one line.
+  if (s.replaySteps.empty() && std::string(reinterpret_cast<const char*>(data), size).find("end 0") == std::string::npos)
+    *broken += "a replay of no frame; ";
   for (double step : s.replaySteps)
-    if (!std::isfinite(step) || step < 0.0 || step > 3600.0) *broken += "a step out of range; ";
+    if (!std::isfinite(step) || step < 0.0 || step > 0.1000001) *broken += "a step out of range; ";
   if (!inFrameOrder(s.replayInput, static_cast<long>(s.replaySteps.size())))
     *broken += "buttons out of range, order or the recording's frames; ";
   return rc;
@@ -200,7 +202,7 @@ int fuzzSettings(const uint8_t* data, size_t size, std::string* broken) {
     if (error.find('\n') != std::string::npos) *broken += "a refusal of two lines; ";
     return rc;
   }
-  if (!(s.fixedStep >= 0.0f && s.fixedStep <= 3600.0f)) *broken += "a step out of range; ";
+  if (!(s.fixedStep >= 0.0f && s.fixedStep <= 0.1f)) *broken += "a step out of range; ";
   if (s.exitAfter < -1) *broken += "a negative frame count; ";
   for (const qei::Snapshot& snap : s.snapshots) {
     if (snap.frame < 1 || (s.exitAfter >= 0 && snap.frame > s.exitAfter))

@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
   const std::string session = "game-record 2\n1 step 0\n2 down 21\n2 step 0.016712345678901234\n"
                               "3 up 21\n3 step 0.016650991000000001\nend 3\n";
   text("replay", "valid-session.txt", session);
-  text("replay", "valid-first-form.txt", "game-record 1\n1 step 0\n2 down 21\n2 step 0.5\n");
+  text("replay", "valid-first-form.txt", "game-record 1\n1 step 0\n2 down 21\n2 step 0.05\n");
   text("replay", "valid-crlf-comments.txt", "game-record 2\r\n# made by hand\r\n1 step 0\r\nend 1\r\n");
   text("replay", "bad-cut-mid-line.txt", session.substr(0, session.find("3 step") + 8));
   text("replay", "bad-no-closing-line.txt", session.substr(0, session.find("end")));

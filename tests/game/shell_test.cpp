@@ -65,11 +65,17 @@ class AssetLoading : public GameHarness {
     for (const kit::AssetFile& a : kit::kImages)
       if (!skip(a)) kit::writeFile((root_ / "assets" / a.path).string(), kWhitePixel);
   }
-  static std::string loadAndCapture() {
+  // The game's own lines ("** ..."); the engine's, which name each file and why, in said_.
+  std::string loadAndCapture() {
     testing::internal::CaptureStdout();
     loadAssets();
-    return testing::internal::GetCapturedStdout();
+    std::string game;
+    said_.clear();
+    for (const std::string& line : kit::lines(testing::internal::GetCapturedStdout()))
+      (line.rfind("** ", 0) == 0 ? game : said_) += line + "\n";
+    return game;
   }
+  std::string said_;
   fs::path saved_, root_;
 };
 
@@ -111,6 +117,8 @@ TEST_F(AssetLoading, EachMissingFileCostsOnlyItsOwnRow) {
     fs::remove_all(root_ / "assets", ignored);
     writeAssets(c.missing);
     EXPECT_EQ(loadAndCapture(), c.printed);
+    for (const std::string& file : c.missing)
+      EXPECT_NE(said_.find(file + ": not found"), std::string::npos) << said_;
   }
 }
 

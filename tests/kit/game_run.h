@@ -34,6 +34,7 @@ struct Launch {
   std::map<std::string, std::string> env;
   int timeoutSeconds = 120;
   std::string launcher;  // a program that runs the binary (its first argument); empty: none
+  std::vector<std::string> args;  // the program's command line after its name
 };
 
 // The scripted-run settings: exact steps, a fixed number of frames, silent sound.
@@ -73,6 +74,8 @@ class Game {
     std::vector<char*> argv;
     if (!launcher.empty()) argv.push_back(&launcher[0]);
     argv.push_back(&bin[0]);
+    std::vector<std::string> args = launch.args;
+    for (std::string& a : args) argv.push_back(&a[0]);
     argv.push_back(nullptr);
     // Spawned rather than forked: the child costs the same however large this process is.
     posix_spawn_file_actions_t actions;

@@ -127,8 +127,9 @@ class PrivateDisplay {
  public:
   // The server chooses a free number and writes it down the pipe once it takes connections,
   // so no other server starting at the same moment can end up behind the same name; it never
-  // resets, as scripts/display.sh says why. screen: WIDTHxHEIGHTxDEPTH.
-  explicit PrivateDisplay(const std::string& screen = "1280x1024x24") {
+  // resets, as scripts/display.sh says why. screen: WIDTHxHEIGHTxDEPTH; dpi: the screen's
+  // density as the server tells it (0: the server's own).
+  explicit PrivateDisplay(const std::string& screen = "1280x1024x24", int dpi = 0) {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = fork();
@@ -136,9 +137,14 @@ class PrivateDisplay {
       close(fds[0]);
       int null = open("/dev/null", O_WRONLY);
       if (null >= 0) dup2(null, 1), dup2(null, 2);
-      std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0",
-             screen.c_str(), "-nolisten", "tcp", static_cast<char*>(nullptr));
+      std::string fd = std::to_string(fds[1]), density = std::to_string(dpi);
+      if (dpi > 0)
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0",
+               screen.c_str(), "-dpi", density.c_str(), "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+      else
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0",
+               screen.c_str(), "-nolisten", "tcp", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);

@@ -113,8 +113,7 @@ TEST_F(Package, FieldsNameTheGameAndTheLibrariesItsProgramLinks) {
   } libraries[] = {{"SDL2", "libsdl2-2.0-0"},
                    {"SDL2_mixer", "libsdl2-mixer-2.0-0"},
                    {"SDL2_image", "libsdl2-image-2.0-0"},
-                   {"OpenGL", "libgl1"},
-                   {"freeglut (GL's utility toolkit)", "libglut3.12"}};
+                   {"OpenGL", "libgl1"}};
   for (const Library& lib : libraries) {
     ASSERT_TRUE(depends.count(lib.package)) << lib.what << ": " << field("Depends");
   }
@@ -123,6 +122,8 @@ TEST_F(Package, FieldsNameTheGameAndTheLibrariesItsProgramLinks) {
   }
   for (const auto& [name, rest] : depends) {
     EXPECT_EQ(name.find("-dev"), std::string::npos) << "a player's package needs no " << name;
+    // The engine draws its wire sphere itself, on every system.
+    EXPECT_NE(name.rfind("libglut", 0), 0u) << "a player's package needs no " << name;
   }
 }
 
@@ -298,7 +299,7 @@ TEST_F(Package, UnpackedIntoAFolderWithASpaceItsProgramRunsFromAnotherFolder) {
   ASSERT_TRUE(shell("xdotool keydown --window " + window + " Escape"));
   const Result& r = game.wait();
   shell("xdotool keyup Escape");  // a key left down in the server repeats into other windows
-  EXPECT_EQ(r.status, 0) << describe(r);
+  EXPECT_TRUE(endedBeforeItsSnapshots(r)) << describe(r);
   EXPECT_FALSE(exists(clock.path(SAFETY))) << "Escape did not end the game";
   EXPECT_EQ(r.out.find("failed"), std::string::npos) << r.out;
   Picture before, play;

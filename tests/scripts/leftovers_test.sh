@@ -130,7 +130,7 @@ case "$script" in
     mkdir -p "$tree/build-package"
     echo 'deb=x.deb version=1 app_id=x' >"$tree/build-package/package-facts.sh" ;;
   windows-test)
-    passes "$tree/build/game" "$tree/tests/windows/wine/game" "$tree/build-windows/game/game.exe"
+    passes "$tree/build/game" "$tree/tests/windows/wine/game" "$tree/build-windows/game/stone-drift.exe"
     mkdir -p "$tree/build-windows/prefix/bin" "$tree/assets"
     touch "$tree/build-windows/prefix/bin/SDL2.dll" ;;
   web-test)

@@ -3,6 +3,8 @@
 The boxes are the ones tests/kit/screen_layout.h gives, in overlay units (0..1 over the picture,
 y down)."""
 
+import os
+import re
 import struct
 import zlib
 
@@ -146,6 +148,49 @@ def lit_count(pic):
 
 def is_title(pic):
     return lit_in(pic, CONTINUE) > 0 and lit_outside(pic, [LOGO, CONTINUE, CONTROLS_HINT]) == 0
+
+
+def _engine_font():
+    """The engine's font as its source holds it: 95 glyphs, space to '~', eight rows of five
+    columns each, bit 4 the leftmost."""
+    source = os.path.join(os.path.dirname(__file__), "..", "..", "qe", "src", "console.cpp")
+    with open(source) as f:
+        rows = re.findall(r"^\s*\{((?:0x[0-9a-f]{2},\s*){7}0x[0-9a-f]{2})\},\s*//", f.read(), re.M)
+    assert len(rows) == 95, f"{len(rows)} glyphs in the engine's font"
+    return [[int(v, 16) for v in r.split(",")] for r in rows]
+
+
+_FONT = None
+
+
+def shows_text(pic, text, scale):
+    """Whether text shows somewhere in the picture in the engine's font at that scale, in the
+    bright ink of its notices (white, a light grey or the console's green): ink at every font
+    pixel the glyphs set and none at those they leave, as tests/kit/console_text.h reads it."""
+    global _FONT
+    if _FONT is None:
+        _FONT = _engine_font()
+    ink = getattr(pic, "_ink", None)
+    if ink is None:
+        ink = pic._ink = bytes(1 if min(pic.rgb[i:i + 3]) > 120 and pic.rgb[i + 1] > 200 else 0
+                               for i in range(0, len(pic.rgb), 3))
+    cells = []  # (dx, dy, set): the set pixels first, so a wrong place fails at once
+    for i, ch in enumerate(text):
+        glyph = _FONT[ord(ch) - 32] if 32 <= ord(ch) < 127 else [0] * 8
+        for r in range(8):
+            for c in range(5):
+                cells.append(((6 * i + c) * scale, r * scale, 1 if glyph[r] & (0x10 >> c) else 0))
+    cells.sort(key=lambda cell: -cell[2])
+    w, h = len(text) * 6 * scale, 8 * scale
+    first_dx, first_dy, _ = cells[0]
+    for y in range(pic.h - h + 1):
+        row = (y + first_dy) * pic.w + first_dx
+        for x in range(pic.w - w + 1):
+            if not ink[row + x]:
+                continue
+            if all(ink[(y + dy) * pic.w + x + dx] == s for dx, dy, s in cells):
+                return True
+    return False
 
 
 def is_game_over(pic):

@@ -1,11 +1,14 @@
 """The page around the game: its picture follows the window at 4:3 in the screen's own pixels
 (and a new pixel ratio alone), and it pauses while the page is hidden or the window is in the
-background, saying so on the picture; its mute control silences the sound."""
+background, saying so on the picture; its mute control silences the sound, one state with the
+engine's M key; and the engine's own keys play on the page: P pauses under the engine's notice,
+F1 shows the controls."""
 
 import json
 import unittest
 
-from game_page import GamePage, wait_until
+import pictures
+from game_page import KEYS, STEP, GamePage, wait_until
 
 _CANVAS = """(() => { const c = document.querySelector('#canvas'), r = c.getBoundingClientRect();
   return JSON.stringify({css: [r.width, r.height], buffer: [c.width, c.height],
@@ -139,6 +142,72 @@ class Pause(unittest.TestCase):
                 start = page.recorded_frames(rec)
                 wait_until(lambda: page.recorded_frames(rec) > start + 5, 60, "the game's frames, muted or not")
                 self.assertEqual(page.state() and json.loads(page.state())["state"], "running")
+
+
+_MUTE_SHOWN = "(stoneDrift.muted && document.querySelector('#mute').textContent === 'Sound off')"
+
+
+class PlayersKeys(unittest.TestCase):
+    def test_p_pauses_under_the_notice_m_and_the_button_are_one_state_and_f1_shows_the_controls(self):
+        rec = "/tmp/session.txt"
+        with GamePage(640, 480) as page:
+            page.open({"QE_FIXED_STEP": STEP, "QE_RECORD": rec})
+            page.wait_state("running", 120)
+            b = page.browser
+
+            def canvas():
+                return pictures.read_png(b.screenshot_of("#canvas"))
+
+            def scale(pic):  # the engine's notices at this picture's height
+                return max(2, pic.h // 225)
+
+            def shows(text, big=False):
+                pic = canvas()
+                return pictures.shows_text(pic, text, scale(pic) * (2 if big else 1))
+
+            def until(test, what):
+                wait_until(test, 120, what, interval=0.05)
+
+            def frames():
+                return page.recorded_frames(rec)
+
+            until(lambda: shows("F1: controls"), "the title's hint of the controls")
+            b.key(*KEYS["Space"])
+            until(lambda: pictures.is_play(canvas()), "play after Space")
+
+            b.key("p", "KeyP", 80)
+            until(lambda: shows("PAUSED", big=True), "the pause's notice")
+            self.assertTrue(shows("P: resume"))
+            stopped = frames()
+            b.evaluate("new Promise(done => { let n = 30; (function f() { if (--n) requestAnimationFrame(f); else done(); })(); })",
+                       await_promise=True)
+            self.assertEqual(frames(), stopped, "the game's frames went on while paused")
+            b.key("p", "KeyP", 80)
+            until(lambda: frames() > stopped + 5, "the game's frames after P again")
+            self.assertFalse(shows("PAUSED", big=True))
+
+            # M and the page's button change one state: the button follows the key, the
+            # engine's notice follows the button.
+            b.key("m", "KeyM", 77)
+            b.wait_for(f"{_MUTE_SHOWN} && {_SOUND} === 'suspended'", 30, "M to show on the button")
+            until(lambda: shows("Sound off (M: on)"), "the engine's notice of M")
+            x, y = b.evaluate("(() => { const r = document.querySelector('#mute').getBoundingClientRect();"
+                              " return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+            for kind in ("mousePressed", "mouseReleased"):
+                b.send("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+            b.wait_for(f"!{_MUTE_SHOWN}", 30, "the button to turn the sound on")
+            until(lambda: shows("Sound 100%"), "the engine's notice of the button")
+            b.key("-", "Minus", 189)
+            until(lambda: shows("Sound 90%"), "the level a step down")
+
+            b.key("F1", "F1", 112)
+            until(lambda: shows("CONTROLS"), "the controls after F1")
+            self.assertTrue(shows("F1: close"))
+            self.assertFalse(shows("touch"), "no touch column before a touch")
+            stopped = frames()
+            b.key("F1", "F1", 112)
+            until(lambda: frames() > stopped + 5, "play after F1 again")
+            self.assertFalse(shows("CONTROLS"))
 
 
 if __name__ == "__main__":

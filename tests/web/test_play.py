@@ -147,14 +147,27 @@ class Replay(unittest.TestCase):
         for n in frames:
             compare(self, f"the desktop's replay of frame {n}", web[n], pictures.load(f"{d}/replay{n}.png"))
 
-        # The same keys at an even step make another game, which the comparison tells apart:
-        # the recorded steps are what made the pictures agree.
-        run_desktop({"QE_INPUT": f"{d}/keys.txt", "QE_FIXED_STEP": STEP, "QE_EXIT_AFTER": "140",
-                     "SDL_AUDIODRIVER": "dummy", "QE_SNAPSHOT": f"140:{d}/even140.png"})
-        even = pictures.load(f"{d}/even140.png")
-        share = pictures.differing_share(web[140], even, CHANNEL_SLACK)
-        print(f"  an even-step game at frame 140: {100 * share:.3f}% of pixels differ by more than {CHANNEL_SLACK}")
-        self.assertGreater(share, MOST_DIFFERING, "an even-step game looks the same as the recorded one")
+        # The recorded steps are what made the pictures agree: the same session with each step a
+        # half as long again is another game, which the comparison tells apart. (An even-step
+        # game is not always another: when the browser kept close to 60 frames a second, its
+        # steps were within a fraction of a millisecond of the even one, the rocks drift by the
+        # time passed alone, which is then the same, and only the ship and its shots stray, by
+        # less than a pixel on some frames. How close depends on how the browser was paced, so
+        # such a comparison tells the machine's load, not the replay.)
+        seconds = [float(s) for s in steps]
+        print(f"  the recorded steps: {1000 * min(seconds[1:]):.2f} to {1000 * max(seconds):.2f} ms, "
+              f"{sum(seconds):.3f} s in all")
+        longer = re.sub(r"^(\d+) step (\S+)$", lambda m: f"{m.group(1)} step {float(m.group(2)) * 1.5!r}",
+                        session, flags=re.M)
+        with open(f"{d}/longer.txt", "w") as f:
+            f.write(longer)
+        run_desktop({"QE_REPLAY": f"{d}/longer.txt", "QE_FIXED_STEP": "0.01", "SDL_AUDIODRIVER": "dummy",
+                     "QE_SNAPSHOT": f"140:{d}/longer140.png"})
+        other = pictures.load(f"{d}/longer140.png")
+        share = pictures.differing_share(web[140], other, CHANNEL_SLACK)
+        print(f"  the session at steps half as long again, frame 140: {100 * share:.3f}% of pixels differ "
+              f"by more than {CHANNEL_SLACK}")
+        self.assertGreater(share, MOST_DIFFERING, "a replay at other steps looks the same as the recorded one")
 
 
 if __name__ == "__main__":

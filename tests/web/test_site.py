@@ -322,9 +322,11 @@ class NewBuild(unittest.TestCase):
                 return build()
 
             first = visit("the first visit")
-            game_page.wait_until(lambda: (lambda s: s["worker"] and len(s["caches"]) == 1)(build()), 60,
-                                 "the first build kept")
+            kept = game_page.wait_until(lambda: (lambda s: s["caches"] if s["worker"] and len(s["caches"]) == 1
+                                                 else None)(build()), 60, "the first build kept")
             second = deploy_new_build(served, "second")
+            # The cache is named by the files' content: one changed file, another name.
+            self.assertNotEqual(second, kept[0], "the new build's cache has the old build's name")
             # A player comes back: the page they have is still the first build, and the second
             # is fetched, checked and takes over behind it.
             back = visit("the visit after the new build")

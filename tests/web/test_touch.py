@@ -47,6 +47,9 @@ _BOXES = """JSON.stringify({canvas: document.querySelector('#canvas').getBoundin
   keys: getComputedStyle(document.querySelector('#keys')).display !== 'none',
   help: getComputedStyle(document.querySelector('#help')).display !== 'none'})"""
 
+_MUTE_SHOWN = "getComputedStyle(document.querySelector('#mute')).display !== 'none'" \
+    " && document.querySelector('#mute').getBoundingClientRect().width > 0"
+
 _STILL = """JSON.stringify({x: scrollX, y: scrollY, scale: visualViewport.scale,
   left: visualViewport.offsetLeft, top: visualViewport.offsetTop,
   selected: String(getSelection())})"""
@@ -226,8 +229,9 @@ class Layout(unittest.TestCase):
                                         f"{name}: a picture of {c['width']}x{c['height']} in {lw}x{lh}")
                 self.assertTrue(pictures.is_title(self.picture(page, without_pads=True)), f"{name}: no title")
 
-                # The key line waits behind "?" where the picture needs the room (always on
-                # touch); "?" shows it over the picture, which stays as it was, and hides it.
+                # The key line gives way to "?" where the picture needs the room (always on
+                # touch, where the page's bar goes behind it too): "?" shows the engine's table
+                # of the controls over the picture, which stays as it was, and hides it again.
                 if touch or not got["keys"]:
                     self.assertEqual((got["keys"], got["help"]), (False, True), name)
                     for shown in (True, False):
@@ -238,18 +242,27 @@ class Layout(unittest.TestCase):
                             for kind in ("mousePressed", "mouseReleased"):
                                 b.send("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y,
                                                                     "button": "left", "clickCount": 1})
-                        after = game_page.wait_until(lambda: (lambda g: g if g["keys"] == shown else None)(
-                            json.loads(b.evaluate(_BOXES))), 10, f"{name}: the key line {'shown' if shown else 'hidden'}")
-                        self.assertEqual(after["canvas"], c, f"{name}: the picture moved for the key line")
+                        game_page.wait_until(lambda: self.shows(page, "CONTROLS") == shown, 30,
+                                             f"{name}: the table of the controls {'shown' if shown else 'hidden'}")
+                        after = json.loads(b.evaluate(_BOXES))
+                        self.assertEqual(after["canvas"], c, f"{name}: the picture moved for the table")
+                        if touch:
+                            self.assertEqual(b.evaluate(_MUTE_SHOWN), shown, f"{name}: the sound button")
 
     @staticmethod
-    def picture(page, without_pads=False):
+    def shows(page, text):
+        """Whether the engine's letters show text on the canvas (the controls moved aside)."""
+        pic = Layout.picture(page, without_pads=True, css_pixels=False)
+        return pictures.shows_text(pic, text, max(2, pic.h // 225))
+
+    @staticmethod
+    def picture(page, without_pads=False, css_pixels=True):
         """The canvas as the screen shows it; without_pads: as it is under controls over it."""
-        hide = "document.querySelectorAll('.pad').forEach(p => p.style.visibility = %s)"
+        hide = "document.querySelectorAll('.pad, #bar').forEach(p => p.style.visibility = %s)"
         if without_pads:
             page.browser.evaluate(hide % "'hidden'")
         try:
-            return pictures.read_png(page.browser.screenshot_of("#canvas", css_pixels=True))
+            return pictures.read_png(page.browser.screenshot_of("#canvas", css_pixels=css_pixels))
         finally:
             if without_pads:
                 page.browser.evaluate(hide % "''")
@@ -395,6 +408,26 @@ class Slips(unittest.TestCase):
             until(lambda: pictures.is_title(canvas()), "the title after two taps")
             self.assertIsNone(b.evaluate(_NOTICE), "the question stays after the answer")
 
+
+
+class Controls(unittest.TestCase):
+    def test_the_engines_table_of_the_controls_has_the_touch_pads_column_once_it_is_in_use(self):
+        with touch_page(DEVICES[2]) as page:
+            enable_touch(page)
+            page.open({"QE_FIXED_STEP": STEP})
+            page.wait_state("running", 120)
+            b = page.browser
+            b.wait_for("stoneDrift.touch", 30, "the page in touch mode")
+            b.key("F1", "F1", 112)
+
+            def shows(text):
+                pic = pictures.read_png(b.screenshot_of("#canvas"))
+                # The notices' scale: a 32nd of the height, or twice the screen's scale.
+                return any(pictures.shows_text(pic, text, max(s, pic.h // 225)) for s in (2, 4, 6))
+
+            game_page.wait_until(lambda: shows("CONTROLS"), 120, "the controls after F1", interval=0.1)
+            self.assertTrue(shows("touch"), "the touch pad's column")
+            self.assertTrue(shows("to title   1          title"), "the pad's title control")
 
 if __name__ == "__main__":
     unittest.main()

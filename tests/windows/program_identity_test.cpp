@@ -1,4 +1,4 @@
-// game.exe as Explorer shows it, and the engine's window as the task bar shows it: the
+// stone-drift.exe as Explorer shows it, and the engine's window as the task bar shows it: the
 // program carries the game's icon at every size Explorer picks from, and its version, the
 // same as the Debian package's; the window gets the game's icon at start-up. Read back through
 // the calls Explorer and the task bar make. Built only into the Windows game tests.
@@ -62,7 +62,7 @@ TEST(WindowsProgram, GameExeCarriesTheGamesVersion) {
   // Explorer's "description" is the name a player knows the program by.
   EXPECT_TRUE(versionString(info, L"FileDescription") == L"Stone Drift");
   EXPECT_TRUE(versionString(info, L"ProductName") == L"Stone Drift");
-  EXPECT_TRUE(versionString(info, L"OriginalFilename") == L"game.exe");
+  EXPECT_TRUE(versionString(info, L"OriginalFilename") == L"stone-drift.exe");
 }
 
 TEST(WindowsProgram, GameExesFirstIconIsTheGamesAtEverySize) {
@@ -114,13 +114,17 @@ TEST(WindowsProgram, GameExesFirstIconIsTheGamesAtEverySize) {
 
 // The task bar and the window switcher show the window's own icon: the engine puts the
 // program's icon on it at start-up, large and small at the system's sizes. This test program
-// carries the game's icon resource as game.exe does (tests/windows/CMakeLists.txt).
+// carries the game's icon resource as stone-drift.exe does (tests/windows/CMakeLists.txt).
 TEST(WindowsProgram, TheEnginesWindowGetsTheProgramsIconLargeAndSmall) {
   ASSERT_EQ(kit::startEngine(), 0);
   SDL_SysWMinfo wm;
   SDL_VERSION(&wm.version);
   ASSERT_TRUE(SDL_GetWindowWMInfo(qei::window(), &wm));
   HWND hwnd = wm.info.win.window;
+  // The window's class is the game's, not SDL's own "SDL_app".
+  wchar_t className[64] = {};
+  ASSERT_GT(GetClassNameW(hwnd, className, 64), 0);
+  EXPECT_TRUE(std::wstring(className) == L"stone-drift");
   HMODULE program = GetModuleHandleW(nullptr);
   struct Kind {
     const char* what;

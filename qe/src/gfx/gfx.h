@@ -2,7 +2,7 @@
 //
 // One small GL 1.1-like interface, one backend per build (CMake option QE_GRAPHICS):
 //   GL1    desktop OpenGL 1.x, fixed function: each call is the GL call of the same name
-//          (gfx_gl1.cpp), freeglut's wire sphere where an X display lets it start.
+//          (gfx_gl1.cpp).
 //   GLES3  OpenGL ES 3.0, which is WebGL 2's: the fixed-function state is kept here, vertices
 //          are batched and drawn by a few small shader pairs (gfx_gles3.cpp).
 // Where the backends agree (buffers cleared, textures made, errors), one body serves both
@@ -19,8 +19,7 @@
 //   - the attribute stacks: pushState/popState copy the room's own record of the state;
 //   - asking GL for its state: the room answers from its record;
 //   - RGB read-back: read as RGBA and packed;
-//   - depth clamping, lighting, fog, texture environments other than modulate: not there;
-//   - freeglut: the engine's own wire sphere, of the same shape.
+//   - depth clamping, lighting, fog, texture environments other than modulate: not there.
 #pragma once
 
 #include <cstddef>

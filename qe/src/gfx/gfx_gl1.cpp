@@ -1,10 +1,5 @@
-// The desktop GL 1.x backend: each call is the GL call of its name, a constant mesh is drawn
-// from GL 1.1's vertex arrays with each visible edge once, and the wire sphere is freeglut's
-// where an X display lets it start. The Windows build has no freeglut: its sphere is the
-// engine's own, of the same shape.
-#if !defined(_WIN32)
-#include <GL/freeglut.h>
-#endif
+// The desktop GL 1.x backend: each call is the GL call of its name, and a constant mesh is
+// drawn from GL 1.1's vertex arrays with each visible edge once.
 #include <SDL.h>
 
 #include <cstdlib>
@@ -52,8 +47,6 @@ MeshData* freeMeshSlot() {
   return nullptr;
 }
 
-bool glutStarted = false;  // glutInit may run once per process only
-
 GLenum glMatrix(Matrix m) {
   switch (m) {
     case Matrix::Projection: return GL_PROJECTION;
@@ -93,20 +86,6 @@ GLenum glPrim(Prim p) {
   return GL_POLYGON;
 }
 
-// freeglut ends the process when it finds no X display, so it starts only on SDL's X11 driver.
-void startGlut() {
-#if !defined(_WIN32)
-  if (glutStarted) return;
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (!driver || std::strcmp(driver, "x11") != 0) return;
-  static char name[] = "game";
-  static char* argv[] = {name, nullptr};
-  int argc = 1;
-  glutInit(&argc, argv);
-  glutStarted = true;
-#endif
-}
-
 }  // namespace
 
 Backend backend() { return Backend::GL1; }
@@ -138,13 +117,6 @@ void contextEnd() {
 
 // A desktop context is not taken away: never asked.
 bool contextRestored() { return false; }
-
-// freeglut opens a connection of its own to the display, which costs start-up time: it starts
-// once the first picture is out (see the loop), or at the first ask before that.
-bool glutReady() {
-  startGlut();
-  return glutStarted;
-}
 
 // ----- The frame -----------------------------------------------------------------------------
 
@@ -432,18 +404,6 @@ bool compilingList() {
   GLint compiling = 0;
   glGetIntegerv(GL_LIST_INDEX, &compiling);
   return compiling != 0;
-}
-
-// ----- The wire sphere -----------------------------------------------------------------------
-
-void wireSphere(double radius, int slices, int stacks) {
-#if !defined(_WIN32)
-  if (glutReady()) {
-    glutWireSphere(radius, slices, stacks);
-    return;
-  }
-#endif
-  wireSphereOwn(radius, slices, stacks);
 }
 
 }  // namespace gl

@@ -594,7 +594,6 @@ bool contextRestored() {
   return glGetError() == GL_NO_ERROR;
 }
 
-bool glutReady() { return false; }
 
 // ----- The frame -----------------------------------------------------------------------------
 
@@ -820,7 +819,6 @@ void textureBind(unsigned tex) { room.s.texture = tex; }
 
 bool compilingList() { return false; }
 
-void wireSphere(double radius, int slices, int stacks) { wireSphereOwn(radius, slices, stacks); }
 
 }  // namespace gl
 }  // namespace gfx

@@ -63,6 +63,10 @@ struct Stream {
   std::vector<unsigned char> answers;  // what the queries answered
   std::vector<float> start;            // the state the frame started from
   bool steady = false;                 // a state a frame may be skipped from
+  // The frame reached the screen with nothing changed after it began (no texture, mesh or
+  // context, and every call recorded): the next frame may be skipped against it.
+  bool reference = false;
+  bool whole = false;  // it holds every call of its frame (it was not cut at kMaxCommands)
   void clear() {
     cmds.clear();
     data.clear();
@@ -74,38 +78,73 @@ struct Stream {
 // without frames would otherwise keep everything it ever drew).
 constexpr size_t kMaxCommands = 1 << 18;
 
+// What becomes of the frame's calls, from the first call since the last present to the next
+// present. One phase at a time:
+//
+//   phase     a call is            a query is answered    entered
+//   Closed    (none came yet)      -                      at start-up, and at each present
+//   Keeping   kept, not made       from the last frame    at the first call, when the frame
+//                                  (its answers kept)     starts from the last one's state,
+//                                                         the last is a reference and no
+//                                                         picture is owed
+//   Drawing   made and recorded    by the backend, kept   at the first call otherwise; from
+//                                                         Keeping, at a call that must reach
+//                                                         GL, or a query the last frame did
+//                                                         not keep an answer to
+//   Differed  made and recorded    by the backend, not    from Keeping, at a call that is not
+//                                  kept                   the last frame's
+//   Full      made, not recorded   by the backend, not    from any, when the frame outgrows
+//                                  kept                   kMaxCommands
+//
+// Leaving Keeping, the kept calls are made first. A frame that ends in Keeping with as many
+// calls as the last and no picture owed is skipped; any other is drawn and presented.
+//
+// Why Differed keeps no answers: the next frame would most likely differ from this one there
+// too, unless its picture stands still from then on, and such a frame keeps its own answers
+// (from the first it lacks: Keeping to Drawing) for the frame after it.
+//
+// Beside the phase: whether a picture is owed (something reached GL, or the window wants one:
+// the frame is drawn whatever its calls), each stream's reference and whole flags, and the
+// picture a paused game holds.
+enum class Phase { Closed, Keeping, Drawing, Differed, Full };
+
 struct {
   Stream cur, last;
-  bool open = false;       // cur has begun: a call came since the last present
-  bool keeping = false;    // cur so far equals last's start: kept, not made
-  // Queries' answers are kept for the next frame unless cur has differed from last: the next
-  // frame would differ from cur there too, unless its picture stands still from then on, and
-  // such a frame keeps its own answers (at the first it lacks), for the frame after it.
-  bool answering = false;
-  bool mustDraw = false;   // something this frame reached GL, or the window wants a picture
-  bool full = false;       // cur outgrew kMaxCommands: not recorded any further
-  bool changed = false;    // a texture, a mesh or the context changed after cur began
-  bool lastValid = false;  // last is a frame that reached the screen, the next one's reference
-  bool lastWhole = false;  // last holds every call of its frame (it was not cut at kMaxCommands)
-  Stream held;             // the picture a paused game shows again (frameHold)
+  Phase phase = Phase::Closed;
+  bool owed = false;
+  Stream held;  // the picture a paused game shows again (frameHold)
   FrameCounts counts;
 } rec;
 
 void replay(const Stream& s, size_t count);
 
-// The kept calls (the first count of cur's) are made, and the rest of the frame goes straight
-// through.
-void drawKept(size_t count) {
-  if (!rec.keeping) return;
-  rec.keeping = false;
+// ----- The transitions ------------------------------------------------------------------------
+
+// Closed to Keeping or Drawing: the first call since the last present. The frame's starting
+// state, and whether it may be the last frame again.
+void openFrame() {
+  if (rec.phase != Phase::Closed) return;
+  rec.cur.clear();
+  rec.cur.steady = gl::startState(rec.cur.start);
+  rec.cur.reference = rec.cur.whole = true;
+  bool same = rec.last.reference && !rec.owed && rec.cur.steady && rec.last.steady &&
+              rec.cur.start == rec.last.start;
+  rec.phase = same ? Phase::Keeping : Phase::Drawing;
+}
+
+// Keeping ends in phase next: the kept calls (the first count of cur's) are made, and the rest
+// of the frame goes straight through. Nothing in any other phase.
+void stopKeeping(Phase next, size_t count) {
+  if (rec.phase != Phase::Keeping) return;
+  rec.phase = next;
   replay(rec.cur, count);
 }
-void drawKept() { drawKept(rec.cur.cmds.size()); }
+void stopKeeping(Phase next) { stopKeeping(next, rec.cur.cmds.size()); }
 
 // A call that must reach GL now (a read-back, and each resourceChange): the frame is drawn.
 void reachGl() {
-  drawKept();
-  rec.mustDraw = true;
+  stopKeeping(Phase::Drawing);
+  rec.owed = true;
 }
 
 // What a held picture's calls point at is going.
@@ -119,20 +158,15 @@ void heldGone() {
 // change is no reference for the next.
 void resourceChange() {
   reachGl();
-  if (rec.open) rec.changed = true;
+  if (rec.phase != Phase::Closed) rec.cur.reference = false;
 }
 
-// The first call since the last present: the frame's starting state, and whether it may be the
-// last frame again.
-void openFrame() {
-  if (rec.open) return;
-  rec.open = true;
-  rec.full = false;
-  rec.cur.clear();
-  rec.cur.steady = gl::startState(rec.cur.start);
-  rec.keeping = rec.lastValid && !rec.mustDraw && rec.cur.steady && rec.last.steady &&
-                rec.cur.start == rec.last.start;
-  rec.answering = true;
+// The frame outgrew kMaxCommands: drawn as it comes from here on, and no reference.
+void overflow() {
+  stopKeeping(Phase::Drawing);
+  rec.phase = Phase::Full;
+  rec.owed = true;
+  rec.cur.reference = rec.cur.whole = false;
 }
 
 // Appends a command of op, zeroed, with a copy of the data it points at; null when the frame is
@@ -141,12 +175,10 @@ void openFrame() {
 // of it.
 Cmd* append(Op op, const void* data = nullptr, size_t bytes = 0) {
   openFrame();
-  if (rec.full) return nullptr;
+  if (rec.phase == Phase::Full) return nullptr;
   Stream& s = rec.cur;
   if (s.cmds.size() >= kMaxCommands) {
-    drawKept();
-    rec.full = true;
-    rec.mustDraw = true;
+    overflow();
     return nullptr;
   }
   Cmd& c = s.cmds.emplace_back();
@@ -158,21 +190,40 @@ Cmd* append(Op op, const void* data = nullptr, size_t bytes = 0) {
   return &c;
 }
 
-// True when the command appended last is to be made on the backend now; false while the calls
-// match the last frame's, when it is kept.
-bool decide() {
-  if (!rec.keeping) return true;
-  const Stream& s = rec.cur;
+// ----- The decision ---------------------------------------------------------------------------
+
+enum class Fate {
+  Made,      // the caller makes it on the backend now (a query: asks the backend)
+  Kept,      // the last frame's call at this place: kept, not made
+  Answered,  // a query the last frame's record answered, into answer
+};
+
+// What becomes of the command appended last; for a query, answer is where its answer of bytes
+// goes. The one place where the phase decides.
+Fate decide(void* answer = nullptr, size_t bytes = 0) {
+  if (rec.phase != Phase::Keeping) return Fate::Made;
+  Stream& s = rec.cur;
   const Stream& l = rec.last;
   size_t i = s.cmds.size() - 1;
-  const Cmd& c = s.cmds[i];
-  if (i < l.cmds.size() && sameCall(l.cmds[i], c) &&
-      (c.bytes == 0 || std::memcmp(&l.data[c.at], &s.data[c.at], c.bytes) == 0))
-    return false;
-  // The new call is the caller's to make: the kept ones before it go first.
-  drawKept(i);
-  rec.answering = false;
-  return true;
+  Cmd& c = s.cmds[i];
+  if (i >= l.cmds.size() || !sameCall(l.cmds[i], c) ||
+      (c.bytes != 0 && std::memcmp(&l.data[c.at], &s.data[c.at], c.bytes) != 0)) {
+    // The new call is the caller's to make: the kept ones before it go first.
+    stopKeeping(Phase::Differed, i);
+    return Fate::Made;
+  }
+  if (!answer) return Fate::Kept;
+  std::uint32_t at = l.cmds[i].extra;
+  if (at == kUnanswered) {
+    // The last frame did not keep it: from here on this frame is drawn, and keeps its answers.
+    stopKeeping(Phase::Drawing);
+    return Fate::Made;
+  }
+  const unsigned char* p = &l.answers[at];
+  std::memcpy(answer, p, bytes);
+  c.extra = static_cast<std::uint32_t>(s.answers.size());
+  s.answers.insert(s.answers.end(), p, p + bytes);
+  return Fate::Answered;
 }
 
 void setArgs(Cmd&) {}
@@ -191,7 +242,7 @@ bool recordWith(Op op, const void* data, size_t bytes, T... args) {
   Cmd* c = append(op, data, bytes);
   if (!c) return true;
   setArgs(*c, args...);
-  return decide();
+  return decide() == Fate::Made;
 }
 
 template <typename... T>
@@ -206,23 +257,12 @@ bool answeredFromRecord(Op op, int arg, void* answer, size_t bytes) {
   if (!c) return false;
   c->a.i[0] = arg;
   c->extra = kUnanswered;
-  if (decide()) return false;
-  std::uint32_t at = rec.last.cmds[rec.cur.cmds.size() - 1].extra;
-  if (at == kUnanswered) {
-    // The last frame did not keep it: from here on this frame is drawn, and keeps its answers.
-    drawKept();
-    rec.answering = true;
-    return false;
-  }
-  const unsigned char* p = &rec.last.answers[at];
-  std::memcpy(answer, p, bytes);
-  rec.cur.cmds.back().extra = static_cast<std::uint32_t>(rec.cur.answers.size());
-  rec.cur.answers.insert(rec.cur.answers.end(), p, p + bytes);
-  return true;
+  return decide(answer, bytes) == Fate::Answered;
 }
 
+// The backend's answer to the query appended last, kept for the next frame while Drawing.
 void answered(const void* answer, size_t bytes) {
-  if (rec.full || !rec.answering) return;
+  if (rec.phase != Phase::Drawing) return;
   const unsigned char* p = static_cast<const unsigned char*>(answer);
   rec.cur.cmds.back().extra = static_cast<std::uint32_t>(rec.cur.answers.size());
   rec.cur.answers.insert(rec.cur.answers.end(), p, p + bytes);
@@ -298,12 +338,7 @@ void replayCall(const Stream& s, const Cmd& c) {
         gl::meshDraw(&m, a.mesh.verts, a.mesh.faces, static_cast<int>(c.extra));
         break;
       }
-      case Op::WireSphere:
-        if (a.i[6])
-          gl::wireSphereOwn(a.d[0], a.i[2], a.i[3]);
-        else
-          gl::wireSphere(a.d[0], a.i[2], a.i[3]);
-        break;
+      case Op::WireSphere: gl::wireSphere(a.d[0], a.i[2], a.i[3]); break;
       case Op::ViewportGet:
       case Op::MatrixModeGet:
       case Op::MatrixGet:
@@ -324,50 +359,34 @@ void made(Op op, void (*fn)(Word), Word w) {
   if (record(op, static_cast<int>(w))) fn(w);
 }
 
-void wireSphereCall(double radius, int slices, int stacks, bool own) {
-  // freeglut's sphere once it has started, the engine's own before: not the same picture.
-  bool glut = !own && gl::glutReady();
-  if (Cmd* c = append(Op::WireSphere)) {
-    c->a.d[0] = radius;
-    c->a.i[2] = slices;
-    c->a.i[3] = stacks;
-    c->a.i[4] = glut;
-    c->a.i[6] = own;
-    if (!decide()) return;
-  }
-  if (own)
-    gl::wireSphereOwn(radius, slices, stacks);
-  else
-    gl::wireSphere(radius, slices, stacks);
-}
-
 }  // namespace
 
 // ----- The frame's end -----------------------------------------------------------------------
 
+// The present: any phase to Closed. A picture still owed with no call since the last present
+// stays owed.
 bool frameEnd() {
-  if (!rec.open) {
+  if (rec.phase == Phase::Closed) {
     // No call since the last present: what GL holds is presented, as ever.
     ++rec.counts.drawn;
     gl::flush();
     return true;
   }
-  bool same = rec.keeping && !rec.mustDraw && !rec.full &&
+  bool same = rec.phase == Phase::Keeping && !rec.owed &&
               rec.cur.cmds.size() == rec.last.cmds.size();
   if (!same) {
-    drawKept();
+    stopKeeping(Phase::Drawing);
     gl::flush();
   }
   ++(same ? rec.counts.skipped : rec.counts.drawn);
   std::swap(rec.cur, rec.last);  // the vectors keep their capacity for the next frame
-  rec.lastValid = !rec.full && !rec.changed;
-  rec.lastWhole = !rec.full;
-  rec.open = rec.keeping = rec.mustDraw = rec.full = rec.changed = false;
+  rec.phase = Phase::Closed;
+  rec.owed = false;
   return !same;
 }
 
 void frameHold() {
-  if (rec.lastWhole)
+  if (rec.last.whole)
     rec.held = rec.last;
   else
     heldGone();
@@ -384,14 +403,14 @@ bool frameRepeat() {
     if (!made) break;  // past recording: drawn as it comes
     made->a = c.a;
     made->extra = c.extra;
-    if (decide()) replayCall(rec.cur, *made);
+    if (decide() == Fate::Made) replayCall(rec.cur, *made);
   }
   return true;
 }
 
 void frameRelease() { heldGone(); }
 
-void windowChanged() { rec.mustDraw = true; }
+void windowChanged() { rec.owed = true; }
 
 FrameCounts frameCounts() { return rec.counts; }
 
@@ -400,25 +419,23 @@ FrameCounts frameCounts() { return rec.counts; }
 bool contextStart() {
   resourceChange();
   heldGone();
-  rec.lastValid = false;
+  rec.last.reference = false;
   return gl::contextStart();
 }
 
 void contextEnd() {
   resourceChange();
   heldGone();
-  rec.lastValid = false;
+  rec.last.reference = false;
   gl::contextEnd();
 }
 
 bool contextRestored() {
   resourceChange();
   heldGone();
-  rec.lastValid = false;
+  rec.last.reference = false;
   return gl::contextRestored();
 }
-
-bool glutReady() { return gl::glutReady(); }
 
 // ----- The frame -----------------------------------------------------------------------------
 
@@ -434,7 +451,7 @@ void viewportGet(int vp[4]) {
 
 // Kept calls are not drawn yet: there is nothing to flush until they are.
 void flush() {
-  if (!rec.keeping) gl::flush();
+  if (rec.phase != Phase::Keeping) gl::flush();
 }
 
 bool readPixelsRgb(int x, int y, int w, int h, unsigned char* rgb) {
@@ -594,7 +611,7 @@ void meshDraw(MeshData** data, const float* verts, const int* faces, int faceCou
     c->a.mesh.verts = verts;
     c->a.mesh.faces = faces;
     c->extra = static_cast<std::uint32_t>(faceCount);
-    if (!decide()) return;
+    if (decide() == Fate::Kept) return;
   }
   gl::meshDraw(data, verts, faces, faceCount);
 }
@@ -610,11 +627,13 @@ bool compilingList() { return asked(Op::CompilingList, gl::compilingList); }
 // ----- The wire sphere -----------------------------------------------------------------------
 
 void wireSphere(double radius, int slices, int stacks) {
-  wireSphereCall(radius, slices, stacks, false);
-}
-
-void wireSphereOwn(double radius, int slices, int stacks) {
-  wireSphereCall(radius, slices, stacks, true);
+  if (Cmd* c = append(Op::WireSphere)) {
+    c->a.d[0] = radius;
+    c->a.i[2] = slices;
+    c->a.i[3] = stacks;
+    if (decide() == Fate::Kept) return;
+  }
+  gl::wireSphere(radius, slices, stacks);
 }
 
 }  // namespace gfx

@@ -30,9 +30,7 @@ unsigned textureCreate(const void* rgba, int w, int h, int rowPixels) {
   return tex;
 }
 
-// freeglut's shape: rings of latitude around the z axis and lines of longitude from pole to
-// pole, each vertex with its normal.
-void wireSphereOwn(double radius, int slices, int stacks) {
+void wireSphere(double radius, int slices, int stacks) {
   if (slices < 1 || stacks < 1 || !(radius > 0.0)) return;
   const double pi = 3.14159265358979323846;
   for (int i = 1; i < stacks; ++i) {

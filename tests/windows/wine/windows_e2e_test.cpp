@@ -81,11 +81,11 @@ TEST(WindowsBuild, TheZipsGameRunsFromAFolderWithASpaceAndANonAsciiLetter) {
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
   ASSERT_TRUE(shell("cd " + shellWord(folder) + " && unzip -q " + shellWord(windowsZip())));
   std::string program = folder + "/stone-drift-windows-x64";
-  ASSERT_TRUE(exists(program + "/game.exe")) << "the zip holds one folder with game.exe";
+  ASSERT_TRUE(exists(program + "/stone-drift.exe")) << "the zip holds one folder with stone-drift.exe";
   for (const char* f : {"SDL2.dll", "SDL2_mixer.dll", "SDL2_image.dll", "README.txt",
                         "assets/img/logo.tga", "assets/snd/fire.wav"})
     EXPECT_TRUE(exists(program + "/" + f)) << f;
-  ASSERT_TRUE(copyFile(gameBinary(), program + "/game"));  // runs the zip's own game.exe
+  ASSERT_TRUE(copyFile(gameBinary(), program + "/game"));  // runs the zip's own stone-drift.exe
 
   Launch l = scripted(30);
   l.binary = program + "/game";
@@ -118,7 +118,7 @@ TEST(WindowsBuild, TheZipCarriesTheLicenceAndItsProgramAndDllsAreStripped) {
   std::string crlf;
   for (char c : readFile(sourceDir() + "/LICENSE")) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   EXPECT_EQ(licence, crlf) << "LICENSE.txt is the source tree's LICENSE";
-  for (const char* file : {"game.exe", "SDL2.dll", "SDL2_mixer.dll", "SDL2_image.dll"}) {
+  for (const char* file : {"stone-drift.exe", "SDL2.dll", "SDL2_mixer.dll", "SDL2_image.dll"}) {
     std::string symbols, sections;
     shell("(x86_64-w64-mingw32-nm " + shellWord(program + "/" + file) + " 2>&1)", &symbols);  // says it on stderr
     EXPECT_NE(symbols.find("no symbols"), std::string::npos) << file << ":\n" << symbols.substr(0, 300);
@@ -213,9 +213,9 @@ TEST(WindowsDialog, NoBoxWithQeNoDialogOrWhenStandardErrorIsRead) {
   EXPECT_NE(r.err.find("game: QE_EXIT_AFTER"), std::string::npos) << r.err;
 }
 
-// The task bar's and the window switcher's icon, as Wine hands it to the X server: game.exe's
+// The task bar's and the window switcher's icon, as Wine hands it to the X server: stone-drift.exe's
 // own, large and small at the system's sizes, the very images of the icon file it was built
-// with. Ended by Escape through the server, so it runs with the other tests that send keys.
+// with; and the program's name as the window's class. Ended by Escape through the server, so it runs with the other tests that send keys.
 TEST(WineWindow, TheWindowShowsTheProgramsIconLargeAndSmall) {
   ScratchTree tree("icon");
   Launch l = scripted(100000000);
@@ -226,6 +226,7 @@ TEST(WineWindow, TheWindowShowsTheProgramsIconLargeAndSmall) {
   // A frame drawn: the window was given its icon before the first.
   ASSERT_TRUE(waitFor(game, [&] { return exists(tree.root + "/running.png"); })) << describe(game.wait());
   const std::vector<uint32_t> icon = windowIcon(window);
+  const std::vector<std::string> names = windowClass(window);
   ASSERT_TRUE(shell("xdotool keydown --window " + window + " Escape"));
   const Result& r = game.wait();
   shell("xdotool keyup Escape");  // a key left down in the server repeats into other windows
@@ -242,6 +243,9 @@ TEST(WineWindow, TheWindowShowsTheProgramsIconLargeAndSmall) {
     at = end;
   }
   EXPECT_EQ(sizes, (std::vector<int>{32, 16})) << "Wine's large and small icons";
+  // Wine names the window after the program, as Windows' task bar groups it.
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names[0], "stone-drift.exe");
 }
 
 // Whether Wine's desktop process (explorer.exe /desktop) of the given prefix is alive.
