@@ -242,7 +242,7 @@ class Layout(unittest.TestCase):
                             for kind in ("mousePressed", "mouseReleased"):
                                 b.send("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y,
                                                                     "button": "left", "clickCount": 1})
-                        game_page.wait_until(lambda: self.shows(page, "CONTROLS") == shown, 30,
+                        game_page.wait_until(lambda: self.shows(page, "fire/start") == shown, 30,
                                              f"{name}: the table of the controls {'shown' if shown else 'hidden'}")
                         after = json.loads(b.evaluate(_BOXES))
                         self.assertEqual(after["canvas"], c, f"{name}: the picture moved for the table")
@@ -251,9 +251,10 @@ class Layout(unittest.TestCase):
 
     @staticmethod
     def shows(page, text):
-        """Whether the engine's letters show text on the canvas (the controls moved aside)."""
+        """Whether the engine's letters show text on the canvas (the controls moved aside), at
+        any of the sizes the screen's pixels give them."""
         pic = Layout.picture(page, without_pads=True, css_pixels=False)
-        return pictures.shows_text(pic, text, max(2, pic.h // 225))
+        return any(pictures.shows_text(pic, text, scale) for scale in range(2, 9))
 
     @staticmethod
     def picture(page, without_pads=False, css_pixels=True):
