@@ -148,8 +148,7 @@ class Replay(unittest.TestCase):
             compare(self, f"the desktop's replay of frame {n}", web[n], pictures.load(f"{d}/replay{n}.png"))
 
         # The recorded steps are what made the pictures agree: the same session with each step a
-        # half as long again (at most the longest step a recording may hold: a busy machine's
-        # browser takes long ones) is another game, which the comparison tells apart. (An even-step
+        # half as long again is another game, which the comparison tells apart. (An even-step
         # game is not always another: when the browser kept close to 60 frames a second, its
         # steps were within a fraction of a millisecond of the even one, the rocks drift by the
         # time passed alone, which is then the same, and only the ship and its shots stray, by
@@ -158,6 +157,8 @@ class Replay(unittest.TestCase):
         seconds = [float(s) for s in steps]
         print(f"  the recorded steps: {1000 * min(seconds[1:]):.2f} to {1000 * max(seconds):.2f} ms, "
               f"{sum(seconds):.3f} s in all")
+        # (Held to the longest step a replay takes, 0.1 s: a frame that wrote a snapshot on a
+        # busy machine can be a long one already.)
         longer = re.sub(r"^(\d+) step (\S+)$",
                         lambda m: f"{m.group(1)} step {min(float(m.group(2)) * 1.5, 0.1)!r}",
                         session, flags=re.M)
