@@ -11,11 +11,11 @@
 //
 // Each function of theirs the engine (or a test) calls is defined below under its own name,
 // with the library's own declaration checking its type, and forwards to the library's: a call
-// of one not listed fails to link, and its line goes here.
+// of one not listed fails to link, and its line goes here. A library that cannot be loaded
+// (not installed, or no file left to open it with) fails each call as the library fails one,
+// its reason in SDL_GetError: the sound plays silent, a picture is not loaded, the run goes on.
 #include <dlfcn.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <string>
 
@@ -47,54 +47,61 @@ void* load(Library& lib) {
   return lib.handle;
 }
 
-// A library that cannot be loaded is a broken installation, as a missing one was before the
-// program could start: one line and status 2.
+// The library's function, or null with SDL's error set.
 void* symbol(Library& lib, const char* name) {
   void* found = load(lib) ? dlsym(lib.handle, name) : nullptr;
-  if (!found) {
-    std::fprintf(stderr, "game: cannot load %s from %s: %s\n", name, lib.file,
+  if (!found)
+    SDL_SetError("cannot load %s from %s: %s", name, lib.file,
                  lib.handle ? "no such function" : lib.error.c_str());
-    std::_Exit(2);
-  }
   return found;
+}
+
+// A failed call that was to close its source (or destination) closes it, as the library's would.
+template <typename T>
+T closed(SDL_RWops* rw, int close, T failed) {
+  if (close && rw) SDL_RWclose(rw);
+  return failed;
 }
 
 }  // namespace
 
-// The library's function NAME, found at its first call.
-#define QE_FORWARD(lib, ret, name, params, args)                                 \
-  extern "C" ret SDLCALL name params {                                           \
+// The library's function NAME, found at its first call; without it, the call returns failed.
+#define QE_FORWARD(lib, ret, name, params, args, failed)                           \
+  extern "C" ret SDLCALL name params {                                             \
     static const auto real = reinterpret_cast<decltype(&name)>(symbol(lib, #name)); \
-    return real args;                                                            \
+    if (!real) return failed;                                                      \
+    return real args;                                                              \
   }
 
 QE_FORWARD(mixer, int, Mix_OpenAudio, (int frequency, Uint16 format, int channels, int chunk),
-           (frequency, format, channels, chunk))
-QE_FORWARD(mixer, void, Mix_CloseAudio, (void), ())
+           (frequency, format, channels, chunk), -1)
+QE_FORWARD(mixer, void, Mix_CloseAudio, (void), (), )
 QE_FORWARD(mixer, int, Mix_QuerySpec, (int* frequency, Uint16* format, int* channels),
-           (frequency, format, channels))
-QE_FORWARD(mixer, int, Mix_AllocateChannels, (int channels), (channels))
-QE_FORWARD(mixer, Mix_Chunk*, Mix_LoadWAV_RW, (SDL_RWops * src, int freesrc), (src, freesrc))
-QE_FORWARD(mixer, Mix_Chunk*, Mix_QuickLoad_RAW, (Uint8 * mem, Uint32 len), (mem, len))
-QE_FORWARD(mixer, void, Mix_FreeChunk, (Mix_Chunk * chunk), (chunk))
+           (frequency, format, channels), 0)
+QE_FORWARD(mixer, int, Mix_AllocateChannels, (int channels), (channels), 0)
+QE_FORWARD(mixer, Mix_Chunk*, Mix_LoadWAV_RW, (SDL_RWops * src, int freesrc), (src, freesrc),
+           closed(src, freesrc, nullptr))
+QE_FORWARD(mixer, Mix_Chunk*, Mix_QuickLoad_RAW, (Uint8 * mem, Uint32 len), (mem, len), nullptr)
+QE_FORWARD(mixer, void, Mix_FreeChunk, (Mix_Chunk * chunk), (chunk), )
 QE_FORWARD(mixer, int, Mix_PlayChannel, (int channel, Mix_Chunk* chunk, int loops),
-           (channel, chunk, loops))
+           (channel, chunk, loops), -1)
 QE_FORWARD(mixer, int, Mix_PlayChannelTimed, (int channel, Mix_Chunk* chunk, int loops, int ticks),
-           (channel, chunk, loops, ticks))
-QE_FORWARD(mixer, int, Mix_HaltChannel, (int channel), (channel))
-QE_FORWARD(mixer, void, Mix_Pause, (int channel), (channel))
-QE_FORWARD(mixer, void, Mix_Resume, (int channel), (channel))
-QE_FORWARD(mixer, int, Mix_Paused, (int channel), (channel))
-QE_FORWARD(mixer, int, Mix_Playing, (int channel), (channel))
-QE_FORWARD(mixer, Mix_Chunk*, Mix_GetChunk, (int channel), (channel))
-QE_FORWARD(mixer, int, Mix_Volume, (int channel, int volume), (channel, volume))
-QE_FORWARD(mixer, int, Mix_MasterVolume, (int volume), (volume))
+           (channel, chunk, loops, ticks), -1)
+QE_FORWARD(mixer, int, Mix_HaltChannel, (int channel), (channel), 0)
+QE_FORWARD(mixer, void, Mix_Pause, (int channel), (channel), )
+QE_FORWARD(mixer, void, Mix_Resume, (int channel), (channel), )
+QE_FORWARD(mixer, int, Mix_Paused, (int channel), (channel), 0)
+QE_FORWARD(mixer, int, Mix_Playing, (int channel), (channel), 0)
+QE_FORWARD(mixer, Mix_Chunk*, Mix_GetChunk, (int channel), (channel), nullptr)
+QE_FORWARD(mixer, int, Mix_Volume, (int channel, int volume), (channel, volume), 0)
+QE_FORWARD(mixer, int, Mix_MasterVolume, (int volume), (volume), 0)
 
-QE_FORWARD(image, SDL_Surface*, IMG_Load, (const char* file), (file))
-QE_FORWARD(image, SDL_Surface*, IMG_Load_RW, (SDL_RWops * src, int freesrc), (src, freesrc))
+QE_FORWARD(image, SDL_Surface*, IMG_Load, (const char* file), (file), nullptr)
+QE_FORWARD(image, SDL_Surface*, IMG_Load_RW, (SDL_RWops * src, int freesrc), (src, freesrc),
+           closed(src, freesrc, nullptr))
 QE_FORWARD(image, SDL_Surface*, IMG_LoadTyped_RW, (SDL_RWops * src, int freesrc, const char* type),
-           (src, freesrc, type))
+           (src, freesrc, type), closed(src, freesrc, nullptr))
 QE_FORWARD(image, SDL_Surface*, IMG_LoadSizedSVG_RW, (SDL_RWops * src, int width, int height),
-           (src, width, height))
+           (src, width, height), nullptr)
 QE_FORWARD(image, int, IMG_SavePNG_RW, (SDL_Surface * surface, SDL_RWops* dst, int freedst),
-           (surface, dst, freedst))
+           (surface, dst, freedst), closed(dst, freedst, -1))
