@@ -7,6 +7,7 @@
 #   prefix      where the libraries are installed    log     the build log
 #   cache_area  the store's folder (windows, web)    cache_tools  what every build depends on
 #   configure   the command that configures a CMake project for the target, as an array
+#   cmake_run   the command that builds and installs one (default: cmake), as an array
 #
 # The store is kept in the user's cache folder, one folder an entry:
 #   ${XDG_CACHE_HOME:-~/.cache}/stone-drift/AREA/NAME-VERSION-HASH/
@@ -191,9 +192,10 @@ prefix maps $(sha256sum <"$maps" | cut -d' ' -f1)"
   "${configure[@]}" -S "$src" -B "$build" -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PROJECT_INCLUDE="$maps" "${opts[@]}" >>"$log" 2>&1 ||
     fail "configuring $name failed"
-  cmake --build "$build" -j"$jobs" >>"$log" 2>&1 || fail "building $name failed"
+  local run=("${cmake_run[@]:-cmake}")
+  "${run[@]}" --build "$build" -j"$jobs" >>"$log" 2>&1 || fail "building $name failed"
   # Installed apart first: that tree alone is what the cache keeps of it.
-  cmake --install "$build" --prefix "$stage" >>"$log" 2>&1 || fail "installing $name failed"
+  "${run[@]}" --install "$build" --prefix "$stage" >>"$log" 2>&1 || fail "installing $name failed"
   # Of what it installs only the pkg-config files name the prefix; they name it relative to
   # themselves, so that the same files serve any clone.
   find "$stage" -path '*/pkgconfig/*.pc' -exec sed -i 's|^prefix=.*|prefix=${pcfiledir}/../..|' {} +

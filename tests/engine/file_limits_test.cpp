@@ -141,6 +141,30 @@ TEST(FileLimits, ARecordingIsNeverOpenedOverTheFileItMustKeep) {
   EXPECT_FALSE(qei::fileIdentity((tree.root + "/none").c_str()) == qei::FileIdentity());
 }
 
+// One writer at a time: a file open to write is locked until it is closed, and a second opening
+// (another run's, here the same process's through a new handle) is refused before it changes a
+// byte; a file of another kind is never written over.
+TEST(FileLimits, AFileOpenToWriteIsLockedAndOnlyAFileOfItsKindIsWrittenOver) {
+  ScratchTree tree("lock");
+  std::string path = tree.root + "/session.txt", notes = tree.root + "/notes.txt";
+  std::string why;
+  FILE* first = qei::fileOpenToWrite(path, nullptr, why, "game-record ");
+  ASSERT_NE(first, nullptr) << why;
+  std::fputs("game-record 2\n1 step 0\n", first);
+  std::fflush(first);
+  EXPECT_EQ(qei::fileOpenToWrite(path, nullptr, why, "game-record "), nullptr);
+  EXPECT_EQ(why, "another run is recording into it");
+  EXPECT_EQ(kit::readFile(path), "game-record 2\n1 step 0\n") << "the first writer's file was cut";
+  std::fclose(first);
+  FILE* again = qei::fileOpenToWrite(path, nullptr, why, "game-record ");
+  ASSERT_NE(again, nullptr) << "closed, the file is free: " << why;
+  std::fclose(again);
+  ASSERT_TRUE(kit::writeFile(notes, std::string("my notes\n")));
+  EXPECT_EQ(qei::fileOpenToWrite(notes, nullptr, why, "game-record "), nullptr);
+  EXPECT_NE(why.find("holds something else (it begins 'my notes"), std::string::npos) << why;
+  EXPECT_EQ(kit::readFile(notes), "my notes\n");
+}
+
 #ifndef _WIN32
 // What a POSIX system has besides files: FIFOs (whose open would wait for the other end),
 // devices that never end, links. Each is refused at once, by what it is.
