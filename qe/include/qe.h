@@ -61,8 +61,10 @@ struct QeOptions {
 // -2 for a malformed setting. Must come before any other call that needs the window.
 int qeStartup(const QeOptions& options, int argc, char** argv);
 // Runs one frame in the order of qeForever. Returns 1 when the loop should end (or before
-// start-up), else 0. While paused (the window lost the keyboard or is minimised) it waits up
-// to 0.1 s for events and runs no frame function.
+// start-up), else 0. While paused (P, Pause or a controller's Start in play, F1's controls,
+// a replayed pause, or the window without the keyboard or minimised) it runs no frame function
+// and shows the last picture under the engine's notice; paused for the window it first waits
+// up to 0.1 s for events.
 int qeFrameRun();
 // The one way out: frees every engine resource (sounds, images, controllers, the window, the
 // recording) and forgets the frame functions. Works from any partial start-up, which calls it
@@ -88,7 +90,9 @@ void qeTimeSetFixedStep(float s);
 // released from the next; a press that comes before a held-back release has counted makes
 // both count at once, and the word reads held. Numbers outside 0..63 read 0. Words change only
 // in the loop's event step (and by qeInpInject), so within a frame they hold still. Keys count
-// by their place on the keyboard, controllers press the same buttons.
+// by their place on the keyboard, controllers press the same buttons. P, Pause, F1, M, - and =
+// (and the keypad's - and +) are the engine's, for the player's pause, controls and sound, and
+// press no button; so is a controller's Start while the last frame drew faces (in play).
 enum QeButton {
   QE_BTN_UP = 1, QE_BTN_DOWN = 2, QE_BTN_LEFT = 3, QE_BTN_RIGHT = 4,
   QE_BTN_KEY1 = 18, QE_BTN_SPACE = 21, QE_BTN_KEY0 = 22, QE_BTN_ENTER = 23,

@@ -68,16 +68,16 @@ class Session {
 
 // The opening: Space starts a game at frame 2 and fires at 10, '0' switches the camera off at
 // 25 and on at 40 (the key acts when released), '1' leaves the game at 60.
-constexpr int TITLE = 1, BEFORE_FIRE = 9, AFTER_FIRE = 20, CAMERA_OFF = 35, CAMERA_ON = 50,
-              AFTER_KEY1 = 70;
+constexpr int kTitle = 1, kBeforeFire = 9, kAfterFire = 20, kCameraOff = 35, kCameraOn = 50,
+              kAfterKey1 = 70;
 
 class Opening : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     Keys keys;
     keys.tap(2, QE_BTN_SPACE).tap(10, QE_BTN_SPACE).tap(25, QE_BTN_KEY0).tap(40, QE_BTN_KEY0).tap(60, QE_BTN_KEY1);
-    session_ = new Session("opening", keys, AFTER_KEY1,
-                           {TITLE, BEFORE_FIRE, AFTER_FIRE, CAMERA_OFF, CAMERA_ON, AFTER_KEY1});
+    session_ = new Session("opening", keys, kAfterKey1,
+                           {kTitle, kBeforeFire, kAfterFire, kCameraOff, kCameraOn, kAfterKey1});
   }
   static void TearDownTestSuite() {
     delete session_;
@@ -89,10 +89,10 @@ class Opening : public ::testing::Test {
 };
 Session* Opening::session_ = nullptr;
 
-TEST_F(Opening, TitleShowsLogoAndContinueInTheirPlaces) { expectTitle(at(TITLE)); }
+TEST_F(Opening, TitleShowsLogoAndContinueInTheirPlaces) { expectTitle(at(kTitle)); }
 
 TEST_F(Opening, PlayShowsTheWhiteOutlineInsideAnAllBlackFrame) {
-  const Picture& p = at(BEFORE_FIRE);
+  const Picture& p = at(kBeforeFire);
   for (Box edge : {outlineTop, outlineBottom, outlineLeft, outlineRight})
     EXPECT_TRUE(outlined(p, edge)) << "edge at " << edge.x0 << "," << edge.y0;
   EXPECT_EQ(countIn(p, bandLeft, lit), 0);
@@ -102,7 +102,7 @@ TEST_F(Opening, PlayShowsTheWhiteOutlineInsideAnAllBlackFrame) {
 }
 
 TEST_F(Opening, HudShowsLabelsAndThreeDigitScoreWaveAndShips) {
-  const Picture& p = at(BEFORE_FIRE);
+  const Picture& p = at(kBeforeFire);
   EXPECT_EQ(closestImage(p, hudScore, smallImages), "score");
   EXPECT_EQ(closestImage(p, hudWave, smallImages), "wave");
   EXPECT_EQ(closestImage(p, hudShips, smallImages), "ship");
@@ -114,38 +114,38 @@ TEST_F(Opening, HudShowsLabelsAndThreeDigitScoreWaveAndShips) {
 // The ship starts at the centre with its nose up the screen; a shot leaves the nose.
 TEST_F(Opening, SpaceFiresARedShotAheadOfTheShip) {
   const Box ship{0.48f, 0.47f, 0.52f, 0.53f}, ahead{0.48f, 0.30f, 0.52f, 0.46f};
-  EXPECT_GT(countIn(at(BEFORE_FIRE), ship, red), 0);
-  EXPECT_EQ(countIn(at(BEFORE_FIRE), ahead, red), 0);
-  EXPECT_GT(countIn(at(AFTER_FIRE), ahead, red), 0);
-  EXPECT_GT(countIn(at(AFTER_FIRE), ship, red), 0);
+  EXPECT_GT(countIn(at(kBeforeFire), ship, red), 0);
+  EXPECT_EQ(countIn(at(kBeforeFire), ahead, red), 0);
+  EXPECT_GT(countIn(at(kAfterFire), ahead, red), 0);
+  EXPECT_GT(countIn(at(kAfterFire), ship, red), 0);
 }
 
 TEST_F(Opening, KeyZeroSwitchesTheGameCameraOffAndOn) {
-  const Picture& off = at(CAMERA_OFF);
+  const Picture& off = at(kCameraOff);
   EXPECT_FALSE(outlined(off, outlineTop) && outlined(off, outlineLeft) &&
                outlined(off, outlineRight) && outlined(off, outlineBottom));
   EXPECT_EQ(readNumber(off, hudShipsNumber), 3) << "the heads-up display stays";
-  const Picture& on = at(CAMERA_ON);
+  const Picture& on = at(kCameraOn);
   for (Box edge : {outlineTop, outlineBottom, outlineLeft, outlineRight})
     EXPECT_TRUE(outlined(on, edge)) << "edge at " << edge.x0 << "," << edge.y0;
 }
 
-TEST_F(Opening, KeyOneReturnsFromPlayToTheTitle) { expectTitle(at(AFTER_KEY1)); }
+TEST_F(Opening, KeyOneReturnsFromPlayToTheTitle) { expectTitle(at(kAfterKey1)); }
 
 // A whole game: Space starts it, the ship turns and sprays shots for ten seconds, then sits
 // still with thrust held until rocks have taken all four ships. The random sequences are
 // fixed, so the game ends the same way on every run. Space late on must not leave the
 // game-over screen.
-constexpr int FRAMES = 2040, EVERY = 60, LATE_SPACE = 1950;
+constexpr int kFrames = 2040, kEvery = 60, kLateSpace = 1950;
 
 TEST(GameOver, FourthLossShowsTheFinalScoreOfThePlay) {
   Keys keys;
   keys.tap(2, QE_BTN_SPACE).down(10, QE_BTN_LEFT);
   for (int f = 12; f < 600; f += 8) keys.tap(f, QE_BTN_SPACE);
-  keys.up(600, QE_BTN_LEFT).down(700, QE_BTN_UP).tap(LATE_SPACE, QE_BTN_SPACE);
+  keys.up(600, QE_BTN_LEFT).down(700, QE_BTN_UP).tap(kLateSpace, QE_BTN_SPACE);
   std::vector<int> frames;
-  for (int f = EVERY; f <= FRAMES; f += EVERY) frames.push_back(f);
-  Session s("gameover", keys, FRAMES, frames);
+  for (int f = kEvery; f <= kFrames; f += kEvery) frames.push_back(f);
+  Session s("gameover", keys, kFrames, frames);
   ASSERT_EQ(s.result.status, 0) << describe(s.result);
 
   const Box gameoverClip{0.385f, 0.425f, 0.625f, 0.47f};
@@ -167,8 +167,8 @@ TEST(GameOver, FourthLossShowsTheFinalScoreOfThePlay) {
     ships = shown;
     lastScore = readNumber(p, hudScoreNumber);
   }
-  ASSERT_GT(overAt, 0) << "no game over within " << FRAMES << " frames";
-  ASSERT_LT(overAt, LATE_SPACE);
+  ASSERT_GT(overAt, 0) << "no game over within " << kFrames << " frames";
+  ASSERT_LT(overAt, kLateSpace);
   EXPECT_GT(lastScore, 0) << "the shots hit nothing";
   for (int f : frames) {
     if (f <= overAt) continue;

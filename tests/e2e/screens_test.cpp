@@ -19,12 +19,12 @@ using kit::Picture;
 
 // The scripted game ends near frame 2700; its game-over screen shows at the Enter of the
 // period after. Two periods more are margin.
-constexpr int FRAMES = 3600;
-constexpr int TITLE_FRAME = 30;
-constexpr int PLAY_FRAME = 120;
-constexpr int PERIOD = 300;      // Enter is tried once in each period of frames
-constexpr int ENTER_AT = 288;    // frame of Enter within its period
-constexpr int BEFORE_ENTER = 287, AFTER_ENTER = 295;
+constexpr int kFrames = 3600;
+constexpr int kTitleFrame = 30;
+constexpr int kPlayFrame = 120;
+constexpr int kPeriod = 300;      // Enter is tried once in each period of frames
+constexpr int kEnterAt = 288;    // frame of Enter within its period
+constexpr int kBeforeEnter = 287, kAfterEnter = 295;
 
 // Space starts the game at frame 40; Left is then held and Space tapped every 8 frames, so the
 // ship turns and sprays shots. Enter is tapped once a period, away from the Space taps: in play
@@ -33,19 +33,19 @@ constexpr int BEFORE_ENTER = 287, AFTER_ENTER = 295;
 std::string script() {
   kit::Keys keys;
   keys.tap(40, QE_BTN_SPACE).down(60, QE_BTN_LEFT);
-  for (int base = 0; base < FRAMES; base += PERIOD) {
-    for (int f = base + 60; f <= base + ENTER_AT - 20; f += 8) keys.tap(f, QE_BTN_SPACE);
-    keys.tap(base + ENTER_AT, QE_BTN_ENTER);
+  for (int base = 0; base < kFrames; base += kPeriod) {
+    for (int f = base + 60; f <= base + kEnterAt - 20; f += 8) keys.tap(f, QE_BTN_SPACE);
+    keys.tap(base + kEnterAt, QE_BTN_ENTER);
   }
   return keys.text;
 }
 
 // The screen is read just before and just after each Enter.
 std::vector<int> snapshotFrames() {
-  std::vector<int> frames = {TITLE_FRAME, PLAY_FRAME};
-  for (int base = 0; base < FRAMES; base += PERIOD) {
-    frames.push_back(base + BEFORE_ENTER);
-    frames.push_back(base + AFTER_ENTER);
+  std::vector<int> frames = {kTitleFrame, kPlayFrame};
+  for (int base = 0; base < kFrames; base += kPeriod) {
+    frames.push_back(base + kBeforeEnter);
+    frames.push_back(base + kAfterEnter);
   }
   return frames;
 }
@@ -94,7 +94,7 @@ TEST(ScreensSession, TitleToPlayToGameOverAndBackToTitle) {
   std::string snapshots;
   for (int frame : snapshotFrames())
     snapshots += (snapshots.empty() ? "" : ",") + std::to_string(frame) + ":" + snapshotPath(frame);
-  kit::Launch launch = kit::scripted(FRAMES);
+  kit::Launch launch = kit::scripted(kFrames);
   launch.workDir = kit::binaryDir();
   launch.env["QE_INPUT"] = input;
   launch.env["QE_SNAPSHOT"] = snapshots;
@@ -107,22 +107,22 @@ TEST(ScreensSession, TitleToPlayToGameOverAndBackToTitle) {
     EXPECT_TRUE(s.load(snapshotPath(frame))) << snapshotPath(frame);
     return s;
   };
-  EXPECT_TRUE(isTitle(shot(TITLE_FRAME))) << "frame " << TITLE_FRAME;
-  EXPECT_TRUE(isPlay(shot(PLAY_FRAME))) << "frame " << PLAY_FRAME;
+  EXPECT_TRUE(isTitle(shot(kTitleFrame))) << "frame " << kTitleFrame;
+  EXPECT_TRUE(isPlay(shot(kPlayFrame))) << "frame " << kPlayFrame;
 
   // Play goes on until the first game-over screen; Enter then brings the title back.
   int gameOverAt = 0;
-  for (int base = 0; base < FRAMES && !gameOverAt; base += PERIOD) {
-    kit::Picture before = shot(base + BEFORE_ENTER), after = shot(base + AFTER_ENTER);
+  for (int base = 0; base < kFrames && !gameOverAt; base += kPeriod) {
+    kit::Picture before = shot(base + kBeforeEnter), after = shot(base + kAfterEnter);
     if (isGameOver(before)) {
-      gameOverAt = base + BEFORE_ENTER;
-      EXPECT_TRUE(isTitle(after)) << "after Enter at frame " << base + ENTER_AT;
+      gameOverAt = base + kBeforeEnter;
+      EXPECT_TRUE(isTitle(after)) << "after Enter at frame " << base + kEnterAt;
     } else {
-      EXPECT_TRUE(isPlay(before)) << "frame " << base + BEFORE_ENTER;
-      EXPECT_TRUE(isPlay(after)) << "frame " << base + AFTER_ENTER;
+      EXPECT_TRUE(isPlay(before)) << "frame " << base + kBeforeEnter;
+      EXPECT_TRUE(isPlay(after)) << "frame " << base + kAfterEnter;
     }
   }
-  EXPECT_GT(gameOverAt, 0) << "no game ended within " << FRAMES << " frames";
+  EXPECT_GT(gameOverAt, 0) << "no game ended within " << kFrames << " frames";
 }
 
 }  // namespace

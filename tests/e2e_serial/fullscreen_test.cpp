@@ -22,10 +22,10 @@ using kit::Extent;
 // shows, the game drew after it.
 TEST(RealFullscreen, KeysFromTheServerSwitchItAtFourByThreeAndTheWindowSizeReturns) {
   kit::ScratchTree tree("fullscreen");
-  constexpr int SAFETY = 5000;
+  constexpr int kSafety = 5000;
   const kit::SnapshotClock clock{tree.root, 20, 5, 600};
   kit::Launch l;
-  l.env = {{"QE_EXIT_AFTER", std::to_string(SAFETY)}, {"SDL_AUDIODRIVER", "dummy"}};
+  l.env = {{"QE_EXIT_AFTER", std::to_string(kSafety)}, {"SDL_AUDIODRIVER", "dummy"}};
   l.env["QE_SNAPSHOT"] = clock.setting();
   kit::Game game(l);
   std::string window = kit::windowOf(game);
@@ -149,9 +149,9 @@ TEST(RealFullscreen, UnderAWindowManagerTheWindowReturnsToItsPlaceEveryTime) {
   for (int i = 0; i < 400 && !(managed = manager.ready()); ++i) usleep(25 * 1000);
   ASSERT_TRUE(managed) << "openbox did not start";
   kit::ScratchTree tree("fullscreen_wm");
-  constexpr int SAFETY = 5000;
+  constexpr int kSafety = 5000;
   kit::Launch l;
-  l.env = {{"QE_EXIT_AFTER", std::to_string(SAFETY)}, {"SDL_AUDIODRIVER", "dummy"},
+  l.env = {{"QE_EXIT_AFTER", std::to_string(kSafety)}, {"SDL_AUDIODRIVER", "dummy"},
            {"DISPLAY", display.name()}, {"QE_SNAPSHOT", "2:" + tree.root + "/first.png"}};
   kit::Game game(l);
   const std::string window = kit::windowOf(game);

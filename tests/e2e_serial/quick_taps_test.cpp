@@ -44,19 +44,19 @@ bool inPlay(const Picture& p) { return readNumber(p, layout::hudShipsNumber) >= 
 // ticks on (the tap was taken at most a tick and a frame after) shows what it did.
 TEST(RealKeys, QuickTapsFromTheServerEachActOnceAndReplayToTheSamePictures) {
   ScratchTree tree("xquicktaps");
-  constexpr int SAFETY = 20000;
+  constexpr int kSafety = 20000;
   const SnapshotClock clock{tree.root, 20, 4, 4000};
-  const int EVERY = clock.every;
-  Launch l = scripted(SAFETY);
-  l.env["QE_SNAPSHOT"] = clock.setting() + "," + std::to_string(SAFETY) + ":" + clock.path(SAFETY);
+  const int kEvery = clock.every;
+  Launch l = scripted(kSafety);
+  l.env["QE_SNAPSHOT"] = clock.setting() + "," + std::to_string(kSafety) + ":" + clock.path(kSafety);
   l.env["QE_RECORD"] = tree.root + "/session.txt";
   Game game(l);
   std::string window = windowOf(game);
   ASSERT_FALSE(window.empty()) << describe(game.wait());
   // A snapshot is whole once the next one is there.
   auto drawn = [&](int f) {
-    return f + EVERY <= clock.last &&
-           waitFor(game, [&] { return exists(clock.path(f + EVERY)); });
+    return f + kEvery <= clock.last &&
+           waitFor(game, [&] { return exists(clock.path(f + kEvery)); });
   };
   std::vector<int> checked;  // frames whose pictures the replay must match
   auto picture = [&](int f) {
@@ -79,34 +79,34 @@ TEST(RealKeys, QuickTapsFromTheServerEachActOnceAndReplayToTheSamePictures) {
   };
 
   ASSERT_TRUE(drawn(clock.first)) << describe(game.wait());
-  constexpr int ROUNDS = 3;
-  for (int round = 0; round < ROUNDS; ++round) {
+  constexpr int kRounds = 3;
+  for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     int start = tap("space");
     ASSERT_GE(start, 0) << describe(game.wait());
     EXPECT_FALSE(inPlay(picture(start))) << "in play before the tap, frame " << start;
-    Picture started = picture(start + 2 * EVERY);
-    EXPECT_TRUE(inPlay(started)) << "Space did not start a game by frame " << start + 2 * EVERY;
+    Picture started = picture(start + 2 * kEvery);
+    EXPECT_TRUE(inPlay(started)) << "Space did not start a game by frame " << start + 2 * kEvery;
     EXPECT_EQ(shotsInShipColumn(started), 0) << "the tap that started the game fired";
 
     int fire = tap("space");
     ASSERT_GE(fire, 0) << describe(game.wait());
     EXPECT_EQ(shotsInShipColumn(picture(fire)), 0) << "frame " << fire;
     // Some 20 frames on, the shot is 3 to 4 units ahead of the nose, well clear of the ship.
-    EXPECT_EQ(shotsInShipColumn(picture(fire + 6 * EVERY)), 1)
-        << "not one shot after the tap, frame " << fire + 6 * EVERY;
+    EXPECT_EQ(shotsInShipColumn(picture(fire + 6 * kEvery)), 1)
+        << "not one shot after the tap, frame " << fire + 6 * kEvery;
 
     int stop = tap("1");
     ASSERT_GE(stop, 0) << describe(game.wait());
     EXPECT_TRUE(inPlay(picture(stop))) << "frame " << stop;
-    EXPECT_FALSE(inPlay(picture(stop + 2 * EVERY))) << "'1' did not end the game";
+    EXPECT_FALSE(inPlay(picture(stop + 2 * kEvery))) << "'1' did not end the game";
   }
   // Escape acts as it goes down; the window may be gone before it comes up.
   ASSERT_TRUE(shell("xdotool keydown --window " + window + " Escape"));
   const Result& r = game.wait();
   shell("xdotool keyup Escape");  // a key left down in the server repeats into other windows
   ASSERT_TRUE(endedBeforeItsSnapshots(r)) << describe(r);
-  EXPECT_FALSE(exists(clock.path(SAFETY))) << "Escape did not end the game";
+  EXPECT_FALSE(exists(clock.path(kSafety))) << "Escape did not end the game";
 
   // The recording has every tap's press and release, each pair in the frame that took it.
   std::istringstream recording(readFile(tree.root + "/session.txt"));
@@ -131,9 +131,9 @@ TEST(RealKeys, QuickTapsFromTheServerEachActOnceAndReplayToTheSamePictures) {
     if (what == "down") lastDown = at;
     if (what == "up" && at == lastDown) ++taps[button];
   }
-  EXPECT_EQ(edges, (std::map<int, int>{{QE_BTN_KEY1, 2 * ROUNDS}, {QE_BTN_SPACE, 4 * ROUNDS}}));
-  EXPECT_EQ(taps[QE_BTN_SPACE], 2 * ROUNDS) << "taps taken over two frames";
-  EXPECT_EQ(taps[QE_BTN_KEY1], ROUNDS) << "taps taken over two frames";
+  EXPECT_EQ(edges, (std::map<int, int>{{QE_BTN_KEY1, 2 * kRounds}, {QE_BTN_SPACE, 4 * kRounds}}));
+  EXPECT_EQ(taps[QE_BTN_SPACE], 2 * kRounds) << "taps taken over two frames";
+  EXPECT_EQ(taps[QE_BTN_KEY1], kRounds) << "taps taken over two frames";
 
   // Played back, the session shows every picture it showed.
   Launch replay;

@@ -24,7 +24,7 @@ namespace {
 
 using namespace kit;
 
-constexpr int RATE = 44100;
+constexpr int kRate = 44100;
 
 // The left and right samples, one pair per sample frame.
 std::vector<int16_t> samples(const std::string& raw) {
@@ -34,13 +34,13 @@ std::vector<int16_t> samples(const std::string& raw) {
   return s;
 }
 
-double seconds(size_t sampleFrame) { return double(sampleFrame) / RATE; }
+double seconds(size_t sampleFrame) { return double(sampleFrame) / kRate; }
 
 // Stretches of sound, each a first and a one-past-last sample frame, apart where at least
 // 50 ms of exact silence lies between them.
 std::vector<std::pair<size_t, size_t>> stretches(const std::vector<int16_t>& s) {
   std::vector<std::pair<size_t, size_t>> out;
-  const size_t gap = RATE / 20;
+  const size_t gap = kRate / 20;
   for (size_t f = 0; f < s.size() / 2; ++f) {
     if (s[2 * f] == 0 && s[2 * f + 1] == 0) continue;
     if (!out.empty() && f - out.back().second < gap)
@@ -114,16 +114,16 @@ TEST(SoundOutput, ShotIsHeardAfterItsPressWithSilenceBefore) {
   std::string fire = readFile(sourceDir() + "/assets/snd/fire.wav");
   ASSERT_TRUE(writeFile(root + "/assets/snd/fire.wav", fire));
   ASSERT_TRUE(copyFile(gameBinary(), root + "/bin/game"));
-  constexpr int FRAMES = 280;  // play from frame 10: under 300 frames of five seconds
+  constexpr int kFrames = 280;  // play from frame 10: under 300 frames of five seconds
 
-  auto quiet = stretches(listen(root, Keys().tap(10, QE_BTN_SPACE), FRAMES, root + "/bin/game"));
+  auto quiet = stretches(listen(root, Keys().tap(10, QE_BTN_SPACE), kFrames, root + "/bin/game"));
   EXPECT_TRUE(quiet.empty()) << "without a shot: " << describe(quiet);
 
-  auto heard = stretches(listen(root, Keys().tap(10, QE_BTN_SPACE).tap(40, QE_BTN_SPACE), FRAMES, root + "/bin/game"));
+  auto heard = stretches(listen(root, Keys().tap(10, QE_BTN_SPACE).tap(40, QE_BTN_SPACE), kFrames, root + "/bin/game"));
   // The file's own length: its data chunk, mono 16-bit at the mixer's rate.
   size_t data = fire.find("data");
   ASSERT_NE(data, std::string::npos);
-  double fireLength = double(fire.size() - data - 8) / 2 / RATE;
+  double fireLength = double(fire.size() - data - 8) / 2 / kRate;
   ASSERT_EQ(heard.size(), 1u) << describe(heard);
   EXPECT_GT(heard[0].first, 0u) << "sound from the first sample";
   EXPECT_NEAR(seconds(heard[0].second - heard[0].first), fireLength, 0.03) << describe(heard);
@@ -139,14 +139,14 @@ TEST(SoundOutput, ShotIsHeardAfterItsPressWithSilenceBefore) {
 TEST(SoundOutput, SaucerHumWithTheWholeGameNeverReachesFullScale) {
   ScratchTree tree("mix");
   const std::string& dir = tree.root;
-  constexpr int FRAMES = 690;  // the explosion's second after the ship is lost
+  constexpr int kFrames = 690;  // the explosion's second after the ship is lost
   Keys keys;
   keys.tap(10, QE_BTN_SPACE).down(40, QE_BTN_RIGHT).up(130, QE_BTN_RIGHT);
-  for (int f = 30; f < FRAMES - 2; f += 16) keys.tap(f, QE_BTN_SPACE);
-  ASSERT_TRUE(writeFile(dir + "/session.txt", recording(keys, FRAMES)));
+  for (int f = 30; f < kFrames - 2; f += 16) keys.tap(f, QE_BTN_SPACE);
+  ASSERT_TRUE(writeFile(dir + "/session.txt", recording(keys, kFrames)));
   Launch l;
   l.env["QE_REPLAY"] = dir + "/session.txt";
-  l.env["QE_SNAPSHOT"] = std::to_string(FRAMES) + ":" + dir + "/end.png";
+  l.env["QE_SNAPSHOT"] = std::to_string(kFrames) + ":" + dir + "/end.png";
   std::vector<int16_t> s = capture(dir, l);
 
   Picture end;

@@ -24,42 +24,42 @@ TEST(RealKeys, SpaceFromTheServerStartsAGameAndFiresAndEscapeEndsIt) {
   // A snapshot every few frames is the test's clock: a key is held down until two more have
   // been drawn, so some frame surely reads it held (the game reads the keys held at its
   // frame), as a finger would hold it.
-  constexpr int SAFETY = 3000;
+  constexpr int kSafety = 3000;
   const SnapshotClock clock{tree.root, 20, 4, 400};
-  const int FIRST = clock.first, EVERY = clock.every, LAST = clock.last;
+  const int kFirst = clock.first, kEvery = clock.every, kLast = clock.last;
   auto snap = [&](int f) { return clock.path(f); };
   auto latest = [&] { return clock.latest(); };
-  Launch l = scripted(SAFETY);
-  l.env["QE_SNAPSHOT"] = clock.setting() + "," + std::to_string(SAFETY) + ":" + snap(SAFETY);
+  Launch l = scripted(kSafety);
+  l.env["QE_SNAPSHOT"] = clock.setting() + "," + std::to_string(kSafety) + ":" + snap(kSafety);
   Game game(l);
   std::string window = windowOf(game);
   ASSERT_FALSE(window.empty()) << describe(game.wait());
-  auto drawn = [&](int f) { return f <= LAST && waitFor(game, [&] { return exists(snap(f)); }); };
+  auto drawn = [&](int f) { return f <= kLast && waitFor(game, [&] { return exists(snap(f)); }); };
   // The latest snapshot once the key is up; the key was read as held by then.
   auto press = [&](const char* name) {
     if (!shell("xdotool keydown --window " + window + " " + name)) return -1;
-    bool held = drawn(latest() + 2 * EVERY);
+    bool held = drawn(latest() + 2 * kEvery);
     if (!shell("xdotool keyup --window " + window + " " + name) || !held) return -1;
     return latest();
   };
 
-  ASSERT_TRUE(drawn(FIRST)) << describe(game.wait());
+  ASSERT_TRUE(drawn(kFirst)) << describe(game.wait());
   int started = press("space");
   ASSERT_GT(started, 0) << describe(game.wait());
-  ASSERT_TRUE(drawn(started + 2 * EVERY));
+  ASSERT_TRUE(drawn(started + 2 * kEvery));
   int beforeFire = latest();
   int fired = press("space");
   ASSERT_GT(fired, 0) << describe(game.wait());
-  ASSERT_TRUE(drawn(fired + 2 * EVERY));
+  ASSERT_TRUE(drawn(fired + 2 * kEvery));
   // Escape acts as it goes down; the window may be gone before it comes up.
   ASSERT_TRUE(shell("xdotool keydown --window " + window + " Escape"));
   const Result& r = game.wait();
   shell("xdotool keyup Escape");  // a key left down in the server repeats into other windows
   EXPECT_TRUE(endedBeforeItsSnapshots(r)) << describe(r);
-  EXPECT_FALSE(exists(snap(SAFETY))) << "Escape did not end the game";
+  EXPECT_FALSE(exists(snap(kSafety))) << "Escape did not end the game";
 
   Picture title, play;
-  ASSERT_TRUE(title.load(snap(FIRST)) && play.load(snap(beforeFire)));
+  ASSERT_TRUE(title.load(snap(kFirst)) && play.load(snap(beforeFire)));
   EXPECT_EQ(readNumber(title, layout::hudShipsNumber), -1) << "no game before the key";
   EXPECT_EQ(readNumber(play, layout::hudShipsNumber), 3) << "a game in play at frame " << beforeFire;
   // The shot flies straight up from the ship's nose, and past the top edge it comes in at the
@@ -70,7 +70,7 @@ TEST(RealKeys, SpaceFromTheServerStartsAGameAndFiresAndEscapeEndsIt) {
   };
   EXPECT_EQ(shotRed(play), 0);
   int seen = 0;
-  for (int f = fired; f <= fired + 2 * EVERY; f += EVERY) {
+  for (int f = fired; f <= fired + 2 * kEvery; f += kEvery) {
     Picture p;
     ASSERT_TRUE(p.load(snap(f))) << f;
     if (shotRed(p) > 0) ++seen;

@@ -2,16 +2,16 @@
 
 #include <cmath>
 
+#include "kit/meshes.h"
 #include "qe.h"
 
 namespace {
 
 // A cube from -1 to 1 with outward quads: +x, -x, +y, -y, +z, -z.
-const float kCubeVerts[] = {-1, -1, -1, 1, -1, -1, 1, 1, -1, -1, 1, -1,
-                            -1, -1, 1,  1, -1, 1,  1, 1, 1,  -1, 1, 1};
-const int kCubeFaces[] = {4, 1, 2, 6, 5, 4, 0, 4, 7, 3, 4, 3, 7, 6, 2,
-                          4, 0, 1, 5, 4, 4, 4, 5, 6, 7, 4, 0, 3, 2, 1};
-constexpr int kCubeFaceCount = 6;
+using kit::Mesh;
+constexpr const float* kCubeVerts = kit::kOutwardCubeVerts;
+constexpr const int* kCubeFaces = kit::kOutwardCubeFaces;
+const Mesh kCube = kit::outwardCube;
 
 // One triangle on the plane x + y + z = 1, facing away from the origin.
 const float kSlantVerts[] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -22,14 +22,8 @@ const float kStackVerts[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0,
                              0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1};
 const int kStackFaces[] = {4, 0, 1, 2, 3, 4, 4, 5, 6, 7};
 
-struct Mesh {
-  const float* verts;
-  const int* faces;
-  int faceCount;
-};
-const Mesh kCube = {kCubeVerts, kCubeFaces, kCubeFaceCount};
-const Mesh kSlant = {kSlantVerts, kSlantFaces, 1};
-const Mesh kStack = {kStackVerts, kStackFaces, 2};
+const Mesh kSlant = {3, 1, kSlantVerts, kSlantFaces};
+const Mesh kStack = {8, 2, kStackVerts, kStackFaces};
 
 // Poses: translation, then the 3x3 column by column.
 const float kIdentity[12] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -117,7 +111,7 @@ TEST(SegmentAgainstMesh, ConsecutiveStepsThroughAFaceHitItOnce) {
   int hits = 0;
   for (int i = 0; i + 1 < 5; ++i)
     if (qeColSegPoly(nullptr, nullptr, nullptr, path[i], path[i + 1], kIdentity, kCubeVerts,
-                     kCubeFaces, kCubeFaceCount) >= 0)
+                     kCubeFaces, kCube.faceCount) >= 0)
       ++hits;
   EXPECT_EQ(hits, 1);
 }
@@ -129,9 +123,9 @@ TEST(SegmentAgainstMesh, BadInputsAreNoHit) {
   EXPECT_LT(qeColSegPoly(nullptr, nullptr, nullptr, s, e, kIdentity, kCubeVerts, kCubeFaces, 0), 0);
   EXPECT_LT(qeColSegPoly(nullptr, nullptr, nullptr, s, e, kIdentity, kCubeVerts, malformed, 1), 0);
   EXPECT_LT(qeColSegPoly(nullptr, nullptr, nullptr, nanPoint, e, kIdentity, kCubeVerts,
-                         kCubeFaces, kCubeFaceCount), 0);
+                         kCubeFaces, kCube.faceCount), 0);
   EXPECT_LT(qeColSegPoly(nullptr, nullptr, nullptr, s, e, nullptr, kCubeVerts, kCubeFaces,
-                         kCubeFaceCount), 0);
+                         kCube.faceCount), 0);
 }
 
 }  // namespace

@@ -32,10 +32,9 @@ class Console : public FrameSession {
     int vp[4];
     gfx::viewportGet(vp);
     const qei::ConsoleLayout l = qei::consoleLayout(vp[2], vp[3]);
-    std::vector<unsigned char> px(120 * l.cellH * 3);
-    gfx::readPixelsRgb(0, vp[3] - l.top - l.cellH, 120, l.cellH, px.data());
+    kit::Picture row = kit::areaPicture(0, vp[3] - l.top - l.cellH, 120, l.cellH);
     int best = 0;
-    for (size_t i = 1; i < px.size(); i += 3) best = std::max(best, static_cast<int>(px[i]));
+    for (const kit::Rgb& c : row.px) best = std::max(best, c.g);
     return best;
   }
   static void print(const std::string& line) {

@@ -15,88 +15,19 @@
 #include "gfx/gfx.h"
 #include "kit/engine_fixture.h"
 #include "kit/engine_session.h"
+#include "kit/meshes.h"
+#include "kit/room.h"
 #include "qe.h"
 #include "window.h"
 
 namespace {
 
-// ---- Meshes of the engine's own, in the shapes its callers draw ------------------------------
-// Constant tables, as the game's are; the tests of changed tables make their own.
-
-struct Mesh {
-  int vertexCount;
-  int faceCount;
-  const float* verts;  // x, y, z per vertex
-  const int* faces;    // per face: corner count, then that many vertex indices
-};
-
-constexpr double kPi = 3.14159265358979323846;
-
-constexpr double sine(double x) {
-  while (x > kPi) x -= 2 * kPi;
-  while (x < -kPi) x += 2 * kPi;
-  double term = x, sum = x;
-  for (int n = 1; n < 12; ++n) {
-    term *= -x * x / ((2 * n) * (2 * n + 1));
-    sum += term;
-  }
-  return sum;
-}
-constexpr double cosine(double x) { return sine(x + kPi / 2); }
-
-// A ball: 9 segments about y and 4 rings between the poles, four-cornered faces in bands and
-// three-cornered ones in the caps, every face counter-clockwise seen from outside.
-constexpr int kSegments = 9, kRings = 4;
-constexpr int kBallVertices = kSegments * kRings + 2;
-constexpr int kBallFaces = kSegments * (kRings - 1) + 2 * kSegments;
-struct BallTables {
-  float verts[3 * kBallVertices];
-  int faces[5 * kSegments * (kRings - 1) + 4 * 2 * kSegments];
-};
-constexpr BallTables makeBall() {
-  BallTables b{};
-  int v = 0, f = 0;
-  for (int ring = 0; ring < kRings; ++ring) {
-    double polar = kPi * (ring + 1) / (kRings + 1), r = sine(polar);
-    for (int k = 0; k < kSegments; ++k) {
-      double a = 2 * kPi * (k + 1) / kSegments;
-      b.verts[v++] = static_cast<float>(r * cosine(a));
-      b.verts[v++] = static_cast<float>(-cosine(polar));
-      b.verts[v++] = static_cast<float>(-r * sine(a));
-    }
-  }
-  const int bottom = kSegments * kRings, top = bottom + 1;
-  b.verts[v + 1] = -1.0f;  // the poles
-  b.verts[v + 4] = 1.0f;
-  for (int ring = 0; ring + 1 < kRings; ++ring) {
-    for (int k = 0; k < kSegments; ++k) {
-      int here = kSegments * ring, next = here + kSegments, k1 = (k + 1) % kSegments;
-      for (int i : {4, here + k, here + k1, next + k1, next + k}) b.faces[f++] = i;
-    }
-  }
-  for (int k = 0; k < kSegments; ++k) {
-    int k1 = (k + 1) % kSegments, last = kSegments * (kRings - 1);
-    for (int i : {3, k1, k, bottom}) b.faces[f++] = i;
-    for (int i : {3, last + k, last + k1, top}) b.faces[f++] = i;
-  }
-  return b;
-}
-constexpr BallTables kBall = makeBall();
-const Mesh ballMesh = {kBallVertices, kBallFaces, kBall.verts, kBall.faces};
-
-// A wedge with its nose along x, open at the bottom: back, two sides and the top.
-constexpr float kWedgeVerts[] = {-0.5f, -0.5f, -0.5f, -0.5f, -0.5f, 0.5f, 1.5f, -0.5f, 0.0f,
-                                 -0.5f, 0.5f,  -0.5f, -0.5f, 0.5f,  0.5f, 1.5f, 0.5f,  0.0f};
-constexpr int kWedgeFaces[] = {4, 0, 1, 4, 3, 4, 1, 2, 5, 4, 4, 2, 0, 3, 5, 3, 3, 4, 5};
-const Mesh wedgeMesh = {6, 4, kWedgeVerts, kWedgeFaces};
-
-// A unit cube, four sides and then bottom and top.
-constexpr float kCubeVerts[] = {-0.5f, -0.5f, -0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f,
-                                0.5f,  -0.5f, -0.5f, -0.5f, 0.5f,  -0.5f, -0.5f, 0.5f, 0.5f,
-                                0.5f,  0.5f,  0.5f,  0.5f,  0.5f,  -0.5f};
-constexpr int kCubeFaces[] = {4, 0, 1, 5, 4, 4, 1, 2, 6, 5, 4, 2, 3, 7, 6,
-                              4, 3, 0, 4, 7, 4, 3, 2, 1, 0, 4, 4, 5, 6, 7};
-const Mesh cubeMesh = {8, 6, kCubeVerts, kCubeFaces};
+using kit::ballMesh;
+using kit::cubeMesh;
+using kit::kBall;
+using kit::kBallFaces;
+using kit::Mesh;
+using kit::wedgeMesh;
 
 // Every test leaves the fast paths on, as the engine starts.
 struct PathsOn {
@@ -353,11 +284,7 @@ struct FastPathPixels : kit::EngineSuite {
     qei::facesFastPaths(true);
     qeWindowSize(64, 64);
   }
-  std::vector<unsigned char> pixels() {
-    std::vector<unsigned char> px(static_cast<size_t>(w) * h * 3);
-    gfx::readPixelsRgb(0, 0, w, h, px.data());
-    return px;
-  }
+  kit::Picture pixels() { return kit::areaPicture(0, 0, w, h); }
   // A cleared picture drawn straight in clip space, without the depth test.
   void flatFrame() {
     gfx::beginFrame(0, 0, w, h);
@@ -367,9 +294,9 @@ struct FastPathPixels : kit::EngineSuite {
     gfx::loadIdentity();
     gfx::disable(gfx::Cap::DepthTest);
   }
-  static long lit(const std::vector<unsigned char>& px) {
+  static long lit(const kit::Picture& p) {
     long n = 0;
-    for (size_t i = 0; i < px.size(); i += 3) n += px[i] || px[i + 1] || px[i + 2];
+    for (const kit::Rgb& c : p.px) n += c.r || c.g || c.b;
     return n;
   }
 };
@@ -444,10 +371,10 @@ void drawScene(const View& v, int w, int h) {
   gfx::disable(gfx::Cap::CullFace);
 }
 
-long differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
-  long n = 0;
-  for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
-  return n + static_cast<long>(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+// Pixels that differ, every one of either picture counted when their sizes differ.
+long differing(const kit::Picture& a, const kit::Picture& b) {
+  int n = kit::differingPixels(a, b);
+  return n >= 0 ? n : static_cast<long>(a.px.size() + b.px.size());
 }
 
 // How the fast path may draw an outlined scene otherwise than the plain one. There a constant
@@ -459,19 +386,18 @@ struct LineSlack {
   long differing = 0;  // pixels that differ
   long stray = 0;      // of them, those with no neighbour lit both ways: a line lost or added
 };
-LineSlack lineSlack(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b,
-                    int w, int h) {
-  auto at = [w](const std::vector<unsigned char>& p, int x, int y) {
-    return &p[3 * (static_cast<size_t>(y) * w + x)];
+LineSlack lineSlack(const kit::Picture& a, const kit::Picture& b, int w, int h) {
+  auto same = [](const kit::Rgb& p, const kit::Rgb& q) {
+    return p.r == q.r && p.g == q.g && p.b == q.b;
   };
-  auto lit = [&](const std::vector<unsigned char>& p, int x, int y) {
-    const unsigned char* c = at(p, x, y);
-    return c[0] || c[1] || c[2];
+  auto lit = [](const kit::Picture& p, int x, int y) {
+    const kit::Rgb& c = p.pixel(x, y);
+    return c.r || c.g || c.b;
   };
   LineSlack s;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      if (std::memcmp(at(a, x, y), at(b, x, y), 3) == 0) continue;
+      if (same(a.pixel(x, y), b.pixel(x, y))) continue;
       ++s.differing;
       bool beside = false;
       for (int dy = -1; dy <= 1 && !beside; ++dy)
@@ -491,11 +417,11 @@ TEST_F(FastPathPixels, ScenesDrawTheSamePixelsBothWays) {
     SCOPED_TRACE(v.name);
     qei::facesFastPaths(false);
     drawScene(v, w, h);
-    std::vector<unsigned char> plain = pixels();
+    kit::Picture plain = pixels();
     EXPECT_GT(lit(plain), 200);
     qei::facesFastPaths(true);
     // The first fast pass also compiles the meshes' lists; the second draws from them.
-    std::vector<unsigned char> fast[2];
+    kit::Picture fast[2];
     for (int pass = 0; pass < 2; ++pass) {
       drawScene(v, w, h);
       fast[pass] = pixels();
@@ -521,9 +447,9 @@ TEST_F(FastPathPixels, ChangedMeshDataIsDrawnAsItIsNow) {
     qeDrawFaces(verts.data(), faces, 1);
     return pixels();
   };
-  std::vector<unsigned char> before = draw();
+  kit::Picture before = draw();
   for (size_t i = 0; i < verts.size(); i += 3) verts[i] += 1.0f;  // to the right half
-  std::vector<unsigned char> after = draw();
+  kit::Picture after = draw();
   qei::facesFastPaths(false);
   EXPECT_TRUE(after == draw());
   EXPECT_FALSE(after == before);
@@ -546,7 +472,7 @@ TEST_F(FastPathPixels, ChangedTablesAreDrawnAsTheyAreNow) {
     // Left, changed, middle: one picture. Then right as it is: the next one.
     auto pictures = [&](bool fast, int rounds) {
       qei::facesFastPaths(fast);
-      std::vector<std::vector<unsigned char>> out;
+      std::vector<kit::Picture> out;
       for (int round = 0; round < rounds; ++round) {
         flatFrame();
         gfx::disable(gfx::Cap::CullFace);
@@ -564,9 +490,9 @@ TEST_F(FastPathPixels, ChangedTablesAreDrawnAsTheyAreNow) {
       }
       return out;
     };
-    std::vector<std::vector<unsigned char>> plain = pictures(false, 1);
+    std::vector<kit::Picture> plain = pictures(false, 1);
     EXPECT_GT(lit(plain[0]), 200);
-    std::vector<std::vector<unsigned char>> fast = pictures(true, 8);
+    std::vector<kit::Picture> fast = pictures(true, 8);
     for (size_t i = 0; i < fast.size(); ++i)
       EXPECT_EQ(differing(fast[i], plain[i % 2]), 0) << "picture " << i;
   }
@@ -576,7 +502,7 @@ TEST_F(FastPathPixels, ChangedTablesAreDrawnAsTheyAreNow) {
 TEST_F(FastPathPixels, ARestartedEngineDrawsTheMeshesAgain) {
   const View& v = views[0];
   drawScene(v, w, h);
-  std::vector<unsigned char> first = pixels();
+  kit::Picture first = pixels();
   qeShutdown();
   kit::EngineWindow window;
   window.width = w;

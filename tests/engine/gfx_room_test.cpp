@@ -13,6 +13,8 @@
 
 #include "gfx/gfx.h"
 #include "kit/engine_fixture.h"
+#include "kit/meshes.h"
+#include "kit/room.h"
 #include "qe.h"
 #if defined(QE_GRAPHICS_GLES3)
 #include "gfx/gfx_gles3.h"
@@ -22,57 +24,26 @@ namespace {
 
 constexpr int kSize = 64;
 
-struct Rgb {
-  int r, g, b;
-  bool lit() const { return r > 0 || g > 0 || b > 0; }
-};
-std::ostream& operator<<(std::ostream& o, const Rgb& c) {
-  return o << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+using kit::Picture;
+using kit::Rgb;
+
+// Any light at all: the room's pictures are drawn in full colours on black.
+bool shows(const Rgb& c) { return c.r > 0 || c.g > 0 || c.b > 0; }
+int litCount(const Picture& p) {
+  int n = 0;
+  for (const Rgb& c : p.px) n += shows(c);
+  return n;
 }
 bool closeTo(Rgb a, Rgb b, int tolerance = 1) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
          std::abs(a.b - b.b) <= tolerance;
 }
 
-// What the 64 x 64 pixels show, in GL's window coordinates (y up).
-struct Picture {
-  std::vector<unsigned char> rgb = std::vector<unsigned char>(kSize * kSize * 3);
-  Rgb at(int x, int y) const {
-    const unsigned char* p = &rgb[3 * (size_t(y) * kSize + x)];
-    return {p[0], p[1], p[2]};
-  }
-  int litCount() const {
-    int n = 0;
-    for (int y = 0; y < kSize; ++y)
-      for (int x = 0; x < kSize; ++x) n += at(x, y).lit();
-    return n;
-  }
-  bool operator==(const Picture& o) const { return rgb == o.rgb; }
-};
-// The lit pixels as rows of # and ., top row first, for a failure's message.
-std::ostream& operator<<(std::ostream& o, const Picture& p) {
-  o << "\n";
-  for (int y = kSize - 1; y >= 0; --y) {
-    for (int x = 0; x < kSize; ++x) o << (p.at(x, y).lit() ? '#' : '.');
-    o << "\n";
-  }
-  return o;
-}
-
-// Reading back draws whatever is still batched first.
+// The 64 x 64 pixels the cases draw in, anything batched drawn first.
 Picture readBack() {
-  Picture p;
-  EXPECT_TRUE(gfx::readPixelsRgb(0, 0, kSize, kSize, p.rgb.data()));
+  Picture p = kit::areaPicture(0, 0, kSize, kSize);
+  EXPECT_EQ(p.w, kSize) << "the picture could not be read";
   return p;
-}
-
-// Pixel coordinates with y up; a line along x + 0.5 runs through the pixels' centres.
-void pixelProjection(int size = kSize) {
-  gfx::matrixMode(gfx::Matrix::Projection);
-  gfx::loadIdentity();
-  gfx::ortho(0.0, size, 0.0, size, -1.0, 1.0);
-  gfx::matrixMode(gfx::Matrix::ModelView);
-  gfx::loadIdentity();
 }
 
 void setEnabled(gfx::Cap c, bool on) {
@@ -81,11 +52,6 @@ void setEnabled(gfx::Cap c, bool on) {
   } else {
     gfx::disable(c);
   }
-}
-
-void translate(float x, float y, float z) {
-  const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};
-  gfx::multMatrix(m);
 }
 
 // A rectangle's corners counter-clockwise on screen, or clockwise.
@@ -113,7 +79,7 @@ class GfxRoom : public kit::EngineSuite {
     gfx::beginFrame(0, 0, kSize, kSize);
     gfx::matrixMode(gfx::Matrix::Texture);
     gfx::loadIdentity();
-    pixelProjection();
+    kit::pixelCamera();
     for (gfx::Cap c : {gfx::Cap::DepthTest, gfx::Cap::CullFace, gfx::Cap::Blend,
                        gfx::Cap::Texture2D})
       gfx::disable(c);
@@ -186,14 +152,14 @@ TEST_F(GfxRoom, FacesAreCulledByTheirWindingOnScreenAndDrawnInTheirFacingsMode) 
     gfx::polygonMode(gfx::Face::Back, c.back);
     rectangle(16.5f, 16.5f, 47.5f, 47.5f, c.ccw);
     Picture p = readBack();
-    EXPECT_EQ(p.at(32, 32).lit(), c.seen == Seen::Filled) << p;
-    EXPECT_EQ(p.at(32, 20).lit(), c.seen == Seen::Filled) << p;
+    EXPECT_EQ(shows(p.fromBottom(32, 32)), c.seen == Seen::Filled) << p;
+    EXPECT_EQ(shows(p.fromBottom(32, 20)), c.seen == Seen::Filled) << p;
     if (c.seen == Seen::Nothing) {
-      EXPECT_EQ(p.litCount(), 0) << p;
+      EXPECT_EQ(litCount(p), 0) << p;
     }
     if (c.seen == Seen::Outline) {
-      EXPECT_TRUE(p.at(32, 16).lit() && p.at(32, 47).lit()) << p;
-      EXPECT_TRUE(p.at(16, 32).lit() && p.at(47, 32).lit()) << p;
+      EXPECT_TRUE(shows(p.fromBottom(32, 16)) && shows(p.fromBottom(32, 47))) << p;
+      EXPECT_TRUE(shows(p.fromBottom(16, 32)) && shows(p.fromBottom(47, 32))) << p;
     }
   }
 }
@@ -225,9 +191,9 @@ TEST_F(GfxRoom, APolygonReachingBehindTheEyeFacesAsItsVisiblePartWinds) {
     }
     gfx::end();
     Picture p = readBack();
-    EXPECT_EQ(p.at(32, 4).lit(), c.seen) << p;
-    EXPECT_EQ(p.at(32, 24).lit(), c.seen) << p;
-    EXPECT_FALSE(p.at(32, 40).lit()) << p;  // above the horizon
+    EXPECT_EQ(shows(p.fromBottom(32, 4)), c.seen) << p;
+    EXPECT_EQ(shows(p.fromBottom(32, 24)), c.seen) << p;
+    EXPECT_FALSE(shows(p.fromBottom(32, 40))) << p;  // above the horizon
   }
 }
 
@@ -254,9 +220,9 @@ TEST_F(GfxRoom, AFaceSeenEdgeOnIsABackFace) {
     for (float x : xs) gfx::vertex3f(x, 32.5f, 0.0f);
     gfx::end();
     Picture p = readBack();
-    EXPECT_EQ(p.at(24, 32).lit(), c.seen) << p;
+    EXPECT_EQ(shows(p.fromBottom(24, 32)), c.seen) << p;
     if (!c.seen) {
-      EXPECT_EQ(p.litCount(), 0) << p;
+      EXPECT_EQ(litCount(p), 0) << p;
     }
   }
 }
@@ -289,9 +255,9 @@ TEST_F(GfxRoom, APolygonInLineModeIsItsOutline) {
     clear();
     draw(gfx::Prim::LineLoop);
     Picture loop = readBack();
-    EXPECT_GT(outline.litCount(), 0);
+    EXPECT_GT(litCount(outline), 0);
     EXPECT_EQ(outline, loop) << outline << loop;
-    EXPECT_FALSE(outline.at(32, 32).lit()) << outline;
+    EXPECT_FALSE(shows(outline.fromBottom(32, 32))) << outline;
   }
 }
 
@@ -300,10 +266,8 @@ TEST_F(GfxRoom, APolygonInLineModeIsItsOutline) {
 const float squareVerts[] = {12, 12, 0, 52, 12, 0, 52, 52, 0, 12, 52, 0};
 const int twoTriangles[] = {3, 0, 1, 2, 3, 0, 2, 3};     // sharing the diagonal 0-2
 const int onePointingAway[] = {3, 0, 1, 2, 3, 0, 3, 2};  // the second turned over
-const float cubeVerts[] = {-1, -1, -1, 1, -1, -1, 1, 1, -1, -1, 1, -1,
-                           -1, -1, 1,  1, -1, 1,  1, 1, 1,  -1, 1, 1};
-const int cubeFaces[] = {4, 0, 3, 2, 1, 4, 4, 5, 6, 7, 4, 0, 1, 5, 4,
-                         4, 2, 3, 7, 6, 4, 1, 2, 6, 5, 4, 0, 4, 7, 3};
+const float* const cubeVerts = kit::kOutwardCubeVerts;
+const int* const cubeFaces = kit::kOutwardCubeFaces;
 
 struct MeshCase {
   const char* name;
@@ -340,19 +304,19 @@ void expectSameLines(const Picture& got, const Picture& want, bool exact) {
     return;
   }
   auto inBoth = [&](int x, int y) {
-    return x >= 0 && y >= 0 && x < kSize && y < kSize && got.at(x, y).lit() && want.at(x, y).lit();
+    return x >= 0 && y >= 0 && x < kSize && y < kSize && shows(got.fromBottom(x, y)) && shows(want.fromBottom(x, y));
   };
   int differing = 0;
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) {
-      if (got.at(x, y).lit() == want.at(x, y).lit()) continue;
+      if (shows(got.fromBottom(x, y)) == shows(want.fromBottom(x, y))) continue;
       ++differing;
       bool beside = false;
       for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) beside = beside || inBoth(x + dx, y + dy);
       EXPECT_TRUE(beside) << "pixel " << x << ", " << y << got << want;
     }
-  EXPECT_LE(differing, want.litCount() / 50) << got << want;
+  EXPECT_LE(differing, litCount(want) / 50) << got << want;
 }
 
 // GL draws an edge shared by two visible faces twice; a constant mesh may draw it once, over
@@ -379,7 +343,7 @@ TEST_F(GfxRoom, AConstantMeshLooksLikeItsFacesDrawnOneByOne) {
           // Turned about (1, 1, 0) by 30 degrees, then moved.
           const float turn[16] = {0.933f, 0.067f, -0.354f, 0, 0.067f, 0.933f, 0.354f, 0,
                                   0.354f, -0.354f, 0.866f, 0, 0, 0, 0, 1};
-          translate(-2.4f + 2.4f * i, 0.6f * i - 0.6f, -6.0f);
+          kit::translate(-2.4f + 2.4f * i, 0.6f * i - 0.6f, -6.0f);
           gfx::multMatrix(turn);
         }
         if (asMesh) {
@@ -392,7 +356,7 @@ TEST_F(GfxRoom, AConstantMeshLooksLikeItsFacesDrawnOneByOne) {
       return readBack();
     };
     Picture plain = draw(false), meshed = draw(true);
-    EXPECT_GT(plain.litCount(), 0);
+    EXPECT_GT(litCount(plain), 0);
     expectSameLines(meshed, plain, !c.perspective);
     Picture again = draw(true);  // from the data the first draw made
     EXPECT_EQ(again, meshed) << again << meshed;
@@ -401,7 +365,7 @@ TEST_F(GfxRoom, AConstantMeshLooksLikeItsFacesDrawnOneByOne) {
 #endif
     gfx::meshForget(&mesh);
     EXPECT_EQ(mesh, nullptr);
-    pixelProjection();
+    kit::pixelCamera();
   }
 }
 
@@ -450,7 +414,7 @@ TEST_F(GfxRoom, TexelsAreModulatedByTheColour) {
     Picture p = readBack();
     for (int by = 0; by < 2; ++by)
       for (int bx = 0; bx < 2; ++bx) {
-        Rgb got = p.at(16 + 32 * bx, 16 + 32 * by);
+        Rgb got = p.fromBottom(16 + 32 * bx, 16 + 32 * by);
         EXPECT_TRUE(closeTo(got, c.seen[by][bx], 2))
             << "block " << bx << ", " << by << ": " << got << " not " << c.seen[by][bx];
       }
@@ -469,8 +433,8 @@ TEST_F(GfxRoom, ColoursAreClampedBeforeTheyAreSpreadAcrossAFace) {
   gfx::end();
   Picture p = readBack();
   // Halfway across, 1 and 0 meet at a half; unclamped, 3 and -1 would meet at 1.
-  EXPECT_TRUE(closeTo(p.at(31, 32), {128, 128, 128}, 6)) << p.at(31, 32);
-  EXPECT_TRUE(closeTo(p.at(0, 32), {255, 128, 128}, 6)) << p.at(0, 32);
+  EXPECT_TRUE(closeTo(p.fromBottom(31, 32), {128, 128, 128}, 6)) << p.fromBottom(31, 32);
+  EXPECT_TRUE(closeTo(p.fromBottom(0, 32), {255, 128, 128}, 6)) << p.fromBottom(0, 32);
 }
 
 // ----- Depth and order -------------------------------------------------------------------------
@@ -499,8 +463,8 @@ TEST_F(GfxRoom, DepthFunctionsDecideBetweenTwoRectangles) {
     gfx::color3f(0.0f, 1.0f, 0.0f);
     rectangle(16.0f, 16.0f, 48.0f, 48.0f, true, c.secondZ);
     Picture p = readBack();
-    EXPECT_TRUE(closeTo(p.at(32, 32), c.greenSeen ? Rgb{0, 255, 0} : Rgb{255, 0, 0})) << p.at(32, 32);
-    EXPECT_TRUE(closeTo(p.at(10, 10), {255, 0, 0})) << p.at(10, 10);
+    EXPECT_TRUE(closeTo(p.fromBottom(32, 32), c.greenSeen ? Rgb{0, 255, 0} : Rgb{255, 0, 0})) << p.fromBottom(32, 32);
+    EXPECT_TRUE(closeTo(p.fromBottom(10, 10), {255, 0, 0})) << p.fromBottom(10, 10);
   }
 }
 
@@ -552,7 +516,7 @@ TEST_F(GfxRoom, PrimitivesAreDrawnInOrderAndInTheirOwnState) {
       {"ColourPerCornerThenOneColour",
        [] { cornersFill(8.0f, 8.0f, 56.0f, 56.0f, 1.0f, 0.0f, 0.0f); }, [] {}, greenFill,
        {0, 255, 0}, 10, 10, {255, 0, 0}},
-      {"ModelViewMoved", redFill, [] { translate(-8.0f, -8.0f, 0.0f); },
+      {"ModelViewMoved", redFill, [] { kit::translate(-8.0f, -8.0f, 0.0f); },
        [] { fill(32.0f, 32.0f, 48.0f, 48.0f, 0.0f, 1.0f, 0.0f); }, {0, 255, 0}, 10, 10,
        {255, 0, 0}},
       {"BlendingOn", [] { fill(8.0f, 8.0f, 56.0f, 56.0f, 1.0f, 0.0f, 0.0f, 0.5f); },
@@ -597,8 +561,8 @@ TEST_F(GfxRoom, PrimitivesAreDrawnInOrderAndInTheirOwnState) {
     c.second();
     Picture p = readBack();
     gfx::popState();
-    EXPECT_TRUE(closeTo(p.at(32, 32), c.centre)) << p.at(32, 32) << " not " << c.centre;
-    EXPECT_TRUE(closeTo(p.at(c.x, c.y), c.firstSeen)) << p.at(c.x, c.y) << " not " << c.firstSeen;
+    EXPECT_TRUE(closeTo(p.fromBottom(32, 32), c.centre)) << p.fromBottom(32, 32) << " not " << c.centre;
+    EXPECT_TRUE(closeTo(p.fromBottom(c.x, c.y), c.firstSeen)) << p.fromBottom(c.x, c.y) << " not " << c.firstSeen;
   }
 }
 
@@ -621,11 +585,11 @@ TEST_F(GfxRoom, TheFramesViewportBoundsTheDrawing) {
   int vp[4];
   gfx::viewportGet(vp);
   EXPECT_EQ(std::vector<int>(vp, vp + 4), (std::vector<int>{16, 8, 32, 40}));
-  pixelProjection(1);
+  kit::orthoCamera(1.0, 1.0);
   rectangle(-1.0f, -1.0f, 2.0f, 2.0f, true);  // well past the viewport's edges
   Picture p = readBack();
-  EXPECT_EQ(p.litCount(), 32 * 40) << p;
-  EXPECT_TRUE(p.at(16, 8).lit() && p.at(47, 47).lit()) << p;
+  EXPECT_EQ(litCount(p), 32 * 40) << p;
+  EXPECT_TRUE(shows(p.fromBottom(16, 8)) && shows(p.fromBottom(47, 47))) << p;
 }
 
 // ----- The stacks ------------------------------------------------------------------------------
@@ -648,7 +612,7 @@ TEST_F(GfxRoom, EachMatrixStackPushesAndPopsItsOwnTop) {
     for (int i = 0; i < 3; ++i) gfx::matrixGet(static_cast<gfx::Matrix>(i), others[i]);
     for (int i = 1; i <= c.depth; ++i) {
       gfx::pushMatrix();
-      translate(1.0f, 0.0f, 0.0f);
+      kit::translate(1.0f, 0.0f, 0.0f);
       float m[16];
       gfx::matrixGet(c.stack, m);
       ASSERT_FLOAT_EQ(m[12], static_cast<float>(i)) << "after push " << i;
@@ -667,13 +631,13 @@ TEST_F(GfxRoom, EachMatrixStackPushesAndPopsItsOwnTop) {
 // Primitives batched under one matrix stay where it put them after the matrix is popped.
 TEST_F(GfxRoom, APoppedMatrixLeavesEarlierDrawingWhereItWas) {
   gfx::pushMatrix();
-  translate(32.0f, 0.0f, 0.0f);
+  kit::translate(32.0f, 0.0f, 0.0f);
   rectangle(4.0f, 4.0f, 12.0f, 12.0f, true);
   gfx::popMatrix();
   rectangle(4.0f, 4.0f, 12.0f, 12.0f, true);
   Picture p = readBack();
-  EXPECT_TRUE(p.at(8, 8).lit() && p.at(40, 8).lit()) << p;
-  EXPECT_EQ(p.litCount(), 2 * 8 * 8) << p;
+  EXPECT_TRUE(shows(p.fromBottom(8, 8)) && shows(p.fromBottom(40, 8))) << p;
+  EXPECT_EQ(litCount(p), 2 * 8 * 8) << p;
 }
 
 // popState puts back everything pushState saw, however much changed in between, two deep.
@@ -735,8 +699,8 @@ TEST_F(GfxRoom, PopStatePutsBackWhatPushStateSaw) {
   gfx::color3f(0.0f, 0.0f, 1.0f);
   rectangle(24.0f, 24.0f, 40.0f, 40.0f, false, -0.5f);
   Picture p = readBack();
-  EXPECT_TRUE(closeTo(p.at(20, 20), {0, 255, 0})) << p.at(20, 20);
-  EXPECT_TRUE(closeTo(p.at(32, 32), {0, 0, 255})) << p.at(32, 32);
+  EXPECT_TRUE(closeTo(p.fromBottom(20, 20), {0, 255, 0})) << p.fromBottom(20, 20);
+  EXPECT_TRUE(closeTo(p.fromBottom(32, 32), {0, 0, 255})) << p.fromBottom(32, 32);
 }
 
 }  // namespace

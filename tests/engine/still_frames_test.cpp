@@ -67,15 +67,6 @@ void drawScene(const Scene& s, const std::function<void()>& midway = nullptr) {
   }
 }
 
-// Pixels that differ between two pictures of one size.
-int differing(const kit::Picture& a, const kit::Picture& b) {
-  if (a.w != b.w || a.h != b.h) return -1;
-  int n = 0;
-  for (size_t i = 0; i < a.px.size(); ++i)
-    n += a.px[i].r != b.px[i].r || a.px[i].g != b.px[i].g || a.px[i].b != b.px[i].b;
-  return n;
-}
-
 class StillFrames : public FrameSession {
  protected:
   void SetUp() override {
@@ -156,7 +147,7 @@ TEST_F(StillFrames, EachChangeOfTheCallsDrawsAgain) {
       drawScene(shown);
       back = kit::viewportPicture();
     });
-    EXPECT_GT(differing(changed, back), 0);
+    EXPECT_GT(kit::differingPixels(changed, back), 0);
   }
 }
 
@@ -272,7 +263,7 @@ TEST_F(StillFrames, TextureMadeOrDeletedDrawsAgain) {
       drawScene(s);
       after = kit::viewportPicture();
     });
-    EXPECT_GT(differing(before, after), 0) << "the new texels are drawn";
+    EXPECT_GT(kit::differingPixels(before, after), 0) << "the new texels are drawn";
   }
   gfx::textureDelete(again);
 }
@@ -349,7 +340,7 @@ TEST_F(StillFrames, TheEndOfAFaceWalkChangedDrawsAgain) {
         mesh();
         two = kit::viewportPicture();
       });
-      EXPECT_GT(differing(one, two), 0) << "the second triangle is drawn";
+      EXPECT_GT(kit::differingPixels(one, two), 0) << "the second triangle is drawn";
       qei::facesFastPaths(true);
     }
   }
@@ -398,7 +389,7 @@ TEST_F(StillFrames, PictureReadOnASkippedFrameIsTheDrawnOne) {
   });
   runFrame(still(s));
   EXPECT_EQ(gfx::frameCounts().drawn, before.drawn + 1) << "the frame read is drawn";
-  EXPECT_EQ(differing(drawn, kept), 0);
+  EXPECT_EQ(kit::differingPixels(drawn, kept), 0);
 }
 
 }  // namespace

@@ -6,8 +6,8 @@ using namespace rules;
 
 namespace {
 
-constexpr int BOOM_CHANNEL = 4, UFO_CHANNEL = 5;
-constexpr int LOSE_CHANNEL = 6;  // "lose" moved to a channel of its own, so it can be seen alone
+constexpr int kBoomChannel = 4, kUfoChannel = 5;
+constexpr int kLoseChannel = 6;  // "lose" moved to a channel of its own, so it can be seen alone
 
 class Lives : public GameHarness {
  protected:
@@ -15,7 +15,7 @@ class Lives : public GameHarness {
     GameHarness::SetUp();
     ASSERT_TRUE(registerTone("boom", 0x100));
     ASSERT_TRUE(registerTone("ufo", 0x100200));
-    ASSERT_TRUE(registerTone("lose", 0x10u << LOSE_CHANNEL));
+    ASSERT_TRUE(registerTone("lose", 0x10u << kLoseChannel));
     startGame();
     clearField();
   }
@@ -39,12 +39,12 @@ TEST_F(Lives, EachLossPutsTheShipBackShieldedAndTheFourthEndsTheGame) {
   for (int loss = 1; loss <= 4; ++loss) {
     SCOPED_TRACE("loss " + std::to_string(loss));
     knockAbout(ship);
-    qeSndChStop(BOOM_CHANNEL);
+    qeSndChStop(kBoomChannel);
     qeSndPlay("ufo");
     shipLost();
 
     EXPECT_EQ(gameData.lives, 3 - loss);
-    EXPECT_TRUE(channelPlaying(BOOM_CHANNEL));
+    EXPECT_TRUE(channelPlaying(kBoomChannel));
     // Back at the centre as built: heading 0.4 up the screen (-z), up 0.4 along +y, at rest.
     const float* m = ship->pose.m.m;
     const float want[9] = {0, 0, -0.4f, 0, 0.4f, 0, 0.4f, 0, 0};
@@ -58,8 +58,8 @@ TEST_F(Lives, EachLossPutsTheShipBackShieldedAndTheFourthEndsTheGame) {
 
     bool over = loss == 4;
     EXPECT_EQ(gameData.gameState, over ? STATE_GAME_OVER : STATE_PLAY);
-    EXPECT_EQ(channelPlaying(UFO_CHANNEL), !over);
-    EXPECT_EQ(channelPlaying(LOSE_CHANNEL), over);
+    EXPECT_EQ(channelPlaying(kUfoChannel), !over);
+    EXPECT_EQ(channelPlaying(kLoseChannel), over);
   }
 }
 
@@ -67,12 +67,12 @@ TEST_F(Lives, ShieldedShipIsNotLost) {
   Ship* ship = gameData.ship;
   knockAbout(ship);
   ship->invulnerable = true;
-  qeSndChStop(BOOM_CHANNEL);
+  qeSndChStop(kBoomChannel);
   shipLost();
   EXPECT_EQ(gameData.lives, 3);
   EXPECT_EQ(ship->pose.t.x, 3.0f);
   EXPECT_EQ(ship->velocity.z, -2.0f);
-  EXPECT_FALSE(channelPlaying(BOOM_CHANNEL));
+  EXPECT_FALSE(channelPlaying(kBoomChannel));
 }
 
 TEST_F(Lives, LastShipLostInPlayFreezesTheGameUnderTheGameOverScreen) {
@@ -84,7 +84,7 @@ TEST_F(Lives, LastShipLostInPlayFreezesTheGameUnderTheGameOverScreen) {
   runFrames(1);
   ASSERT_EQ(gameData.gameState, STATE_GAME_OVER);
   EXPECT_EQ(gameData.lives, -1);
-  EXPECT_TRUE(channelPlaying(LOSE_CHANNEL));
+  EXPECT_TRUE(channelPlaying(kLoseChannel));
 
   // From the next frame on nothing moves, and everything stays allocated until Enter.
   float x = rock->pose.t.x;
@@ -105,7 +105,7 @@ TEST_F(Lives, ThirdLossPlaysOn) {
   runFrames(2);
   EXPECT_EQ(gameData.lives, 0);
   EXPECT_EQ(gameData.gameState, STATE_PLAY);
-  EXPECT_FALSE(channelPlaying(LOSE_CHANNEL));
+  EXPECT_FALSE(channelPlaying(kLoseChannel));
 }
 
 }  // namespace

@@ -54,6 +54,14 @@ struct Picture {
   }
 
   const Rgb& pixel(int x, int y) const { return px[size_t(y) * w + x]; }
+  // The pixel at (x, y) counted from the bottom-left corner, as GL counts a window's pixels.
+  const Rgb& fromBottom(int x, int y) const { return pixel(x, h - 1 - y); }
+  bool operator==(const Picture& o) const {
+    if (w != o.w || h != o.h) return false;
+    for (size_t i = 0; i < px.size(); ++i)
+      if (px[i].r != o.px[i].r || px[i].g != o.px[i].g || px[i].b != o.px[i].b) return false;
+    return true;
+  }
 
   // The pixel under the overlay point (x, y); black outside the picture.
   Rgb at(float x, float y) const {
@@ -74,6 +82,31 @@ struct Picture {
     return n;
   }
 };
+
+// Pixels that differ between two pictures of one size; -1 for pictures of two sizes.
+inline int differingPixels(const Picture& a, const Picture& b) {
+  if (a.w != b.w || a.h != b.h) return -1;
+  int n = 0;
+  for (size_t i = 0; i < a.px.size(); ++i)
+    n += a.px[i].r != b.px[i].r || a.px[i].g != b.px[i].g || a.px[i].b != b.px[i].b;
+  return n;
+}
+
+// A small picture in a failure's message: its pixels that are not black as #, the others as .,
+// top row first. A large one by its size alone.
+inline std::ostream& operator<<(std::ostream& o, const Picture& p) {
+  o << "\n" << p.w << " x " << p.h << " picture";
+  if (p.w > 128 || p.h > 128) return o;
+  o << "\n";
+  for (int y = 0; y < p.h; ++y) {
+    for (int x = 0; x < p.w; ++x) {
+      const Rgb& c = p.pixel(x, y);
+      o << ((c.r | c.g | c.b) ? '#' : '.');
+    }
+    o << "\n";
+  }
+  return o;
+}
 
 // A picture as an X window's icon property holds it (_NET_WM_ICON): its width, its height,
 // then each pixel as 0xAARRGGBB with straight alpha, rows top to bottom; empty when it cannot

@@ -1,6 +1,6 @@
-// The drawing room as the tests ask it: the picture the current viewport shows, read back
-// through the room so that it reads alike on either backend, and the one matrix step the room
-// has no call for. Needs the engine's internal headers (qe/src on the include path).
+// The drawing room as the tests ask it: the picture an area of the window or the current
+// viewport shows, read back through the room so that it reads alike on either backend; the
+// cameras the tests draw with, and the one matrix step the room has no call for. Needs the engine's internal headers (qe/src on the include path).
 #pragma once
 
 #include <cstddef>
@@ -11,34 +11,47 @@
 
 namespace kit {
 
-// What the current viewport shows now, anything batched drawn first.
-inline Picture viewportPicture() {
-  int vp[4];
-  gfx::viewportGet(vp);
+// What the area of the window from (x, y) (its bottom-left corner, in GL's window
+// coordinates) of w by h pixels shows now, anything batched drawn first. Empty (0 x 0) when it
+// cannot be read.
+inline Picture areaPicture(int x, int y, int w, int h) {
   Picture p;
-  p.w = vp[2];
-  p.h = vp[3];
-  std::vector<unsigned char> up(size_t(p.w) * p.h * 3);
-  gfx::readPixelsRgb(vp[0], vp[1], p.w, p.h, up.data());
-  p.px.resize(size_t(p.w) * p.h);
-  for (int y = 0; y < p.h; ++y) {
-    const unsigned char* row = &up[size_t(p.h - 1 - y) * p.w * 3];  // GL's rows run bottom up
-    for (int x = 0; x < p.w; ++x)
-      p.px[size_t(y) * p.w + x] = {row[3 * x], row[3 * x + 1], row[3 * x + 2]};
+  std::vector<unsigned char> up(size_t(w) * h * 3);
+  if (w <= 0 || h <= 0 || !gfx::readPixelsRgb(x, y, w, h, up.data())) return p;
+  p.w = w;
+  p.h = h;
+  p.px.resize(size_t(w) * h);
+  for (int row = 0; row < h; ++row) {
+    const unsigned char* from = &up[size_t(h - 1 - row) * w * 3];  // GL's rows run bottom up
+    for (int col = 0; col < w; ++col)
+      p.px[size_t(row) * w + col] = {from[3 * col], from[3 * col + 1], from[3 * col + 2]};
   }
   return p;
 }
 
-// Pixel coordinates of the current viewport, y up, from its bottom-left corner: the projection
-// and the modelview matrix set, the modelview one current.
+// What the current viewport shows now.
+inline Picture viewportPicture() {
+  int vp[4];
+  gfx::viewportGet(vp);
+  return areaPicture(vp[0], vp[1], vp[2], vp[3]);
+}
+
+// A camera over the viewport w by h units wide, y up, from its bottom-left corner: the
+// projection and the modelview matrix set, the modelview one current.
+inline void orthoCamera(double w, double h) {
+  gfx::matrixMode(gfx::Matrix::Projection);
+  gfx::loadIdentity();
+  gfx::ortho(0.0, w, 0.0, h, -1.0, 1.0);
+  gfx::matrixMode(gfx::Matrix::ModelView);
+  gfx::loadIdentity();
+}
+
+// Pixel coordinates of the current viewport: a line along x + 0.5 runs through the pixels'
+// centres.
 inline void pixelCamera() {
   int vp[4];
   gfx::viewportGet(vp);
-  gfx::matrixMode(gfx::Matrix::Projection);
-  gfx::loadIdentity();
-  gfx::ortho(0.0, vp[2], 0.0, vp[3], -1.0, 1.0);
-  gfx::matrixMode(gfx::Matrix::ModelView);
-  gfx::loadIdentity();
+  orthoCamera(vp[2], vp[3]);
 }
 
 // The current matrix moved by (x, y, z), as glTranslatef moves it.

@@ -269,13 +269,13 @@ TEST_F(Package, UnpackedIntoAFolderWithASpaceItsProgramRunsFromAnotherFolder) {
   // Played from the X server as a player would: Space starts a game, Escape ends the program.
   // Snapshots every few frames are the test's clock (as in tests/e2e_serial/window_test.cpp):
   // a key is held until two more are drawn, so some frame surely reads it held.
-  constexpr int SAFETY = 3000;
+  constexpr int kSafety = 3000;
   const SnapshotClock clock{away + "/clock", 20, 4, 400};
   ASSERT_EQ(mkdir(clock.dir.c_str(), 0755), 0);
-  Launch l = scripted(SAFETY);
+  Launch l = scripted(kSafety);
   l.binary = program;
   l.workDir = away;
-  l.env["QE_SNAPSHOT"] = clock.setting() + "," + std::to_string(SAFETY) + ":" + clock.path(SAFETY);
+  l.env["QE_SNAPSHOT"] = clock.setting() + "," + std::to_string(kSafety) + ":" + clock.path(kSafety);
   Game game(l);
   const std::string window = windowOf(game);
   ASSERT_FALSE(window.empty()) << describe(game.wait());
@@ -300,7 +300,7 @@ TEST_F(Package, UnpackedIntoAFolderWithASpaceItsProgramRunsFromAnotherFolder) {
   const Result& r = game.wait();
   shell("xdotool keyup Escape");  // a key left down in the server repeats into other windows
   EXPECT_TRUE(endedBeforeItsSnapshots(r)) << describe(r);
-  EXPECT_FALSE(exists(clock.path(SAFETY))) << "Escape did not end the game";
+  EXPECT_FALSE(exists(clock.path(kSafety))) << "Escape did not end the game";
   EXPECT_EQ(r.out.find("failed"), std::string::npos) << r.out;
   Picture before, play;
   ASSERT_TRUE(before.load(clock.path(clock.first)) && play.load(clock.path(playing)));

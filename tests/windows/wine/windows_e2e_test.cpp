@@ -38,18 +38,18 @@ std::string windowsZip() {
 
 // Space starts a game at frame 2 and fires at 10: the title, the field of a started game, and
 // the shot in flight.
-constexpr int TITLE = 1, STARTED = 9, SHOT = 20;
+constexpr int kTitle = 1, kStarted = 9, kShot = 20;
 
 // The same scripted run of either program; the snapshots go to dir/<frame>.png.
 Result scriptedRun(const std::string& binary, const std::string& dir) {
   Keys keys;
   keys.tap(2, QE_BTN_SPACE).tap(10, QE_BTN_SPACE);
   writeFile(dir + "/keys.txt", keys.text);
-  Launch l = scripted(SHOT);
+  Launch l = scripted(kShot);
   l.binary = binary;
   l.env["QE_INPUT"] = dir + "/keys.txt";
   std::string snaps;
-  for (int f : {TITLE, STARTED, SHOT})
+  for (int f : {kTitle, kStarted, kShot})
     snaps += (snaps.empty() ? "" : ",") + std::to_string(f) + ":" + dir + "/" +
              std::to_string(f) + ".png";
   l.env["QE_SNAPSHOT"] = snaps;
@@ -62,13 +62,13 @@ TEST(WindowsBuild, TitleStartedGameAndShotArePixelForPixelTheLinuxBuilds) {
   ASSERT_EQ(w.status, 0) << describe(w);
   Result l = scriptedRun(linuxGame(), lin.root);
   ASSERT_EQ(l.status, 0) << describe(l);
-  for (int f : {TITLE, STARTED, SHOT}) {
+  for (int f : {kTitle, kStarted, kShot}) {
     std::string name = "/" + std::to_string(f) + ".png";
     EXPECT_TRUE(samePixels(win.root + name, lin.root + name)) << "frame " << f;
   }
   // And the pictures are what they should be, not the same wrong thing twice.
   Picture shot;
-  ASSERT_TRUE(shot.load(win.root + "/" + std::to_string(SHOT) + ".png"));
+  ASSERT_TRUE(shot.load(win.root + "/" + std::to_string(kShot) + ".png"));
   EXPECT_EQ(readNumber(shot, layout::hudShipsNumber), 3) << "a game in play, three ships left";
   EXPECT_GT(countIn(shot, {0.48f, 0.065f, 0.52f, 0.46f}, red), 0) << "the red shot";
 }
