@@ -43,7 +43,7 @@ function(web_program target)
     -sALLOW_MEMORY_GROWTH
     -sASYNCIFY "-sASYNCIFY_ONLY=[${waiting}]" "-sASYNCIFY_IMPORTS=['webWaitForLoopEnd']"
     # The page sets the settings (ENV) and tests read back what the game wrote (FS).
-    "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','addRunDependency','removeRunDependency']"
+    "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','ccall','addRunDependency','removeRunDependency']"
     # SDL's audio, built apart from Emscripten, calls these from its JavaScript. (From a file:
     # CMake would double their dollar signs on the command line.)
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/sdl-js-functions.json)

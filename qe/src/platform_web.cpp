@@ -17,6 +17,7 @@
 #include "input.h"
 #include "pause.h"
 #include "platform.h"
+#include "qe.h"
 #include "timing.h"
 
 namespace {
@@ -110,6 +111,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void qeWebPause(int paused) {
 // do, through the same door: a quick tap counts and a recording notes it.
 extern "C" EMSCRIPTEN_KEEPALIVE void qeWebButton(int button, int down) {
   qei::inputButtonEvent(button, down != 0);
+}
+
+// The page's own picture for one of the game's names, from a file in the program's file system
+// (a touch screen's prompts, which speak of taps): read at the name's next bind, and again
+// after a lost context, as the game's own. Negative when the file is not there.
+extern "C" EMSCRIPTEN_KEEPALIVE int qeWebImage(const char* name, const char* path) {
+  return qeImgNew(name, 0, path);
 }
 
 // The page's sound button and its "?" change the same state as the keys M and F1; the page

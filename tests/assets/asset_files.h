@@ -10,13 +10,20 @@
 
 namespace assets {
 
-// The file names of the nine pictures and seven sounds the game loads, in its order.
+// The file names of the pictures and sounds the game loads, in its order.
 inline std::vector<std::string> fileNames(const std::vector<kit::AssetFile>& files) {
   std::vector<std::string> names;
   for (const kit::AssetFile& f : files) names.push_back(f.file());
   return names;
 }
-inline const std::vector<std::string> kImageFiles = fileNames(kit::kImages);
+// The prompts a touch screen's page shows in place of continue.tga and restart.tga.
+inline const std::vector<std::string> kTouchPromptFiles = {"tap_continue.tga", "tap_restart.tga"};
+// Every picture the generator draws: the game's, then the touch prompts.
+inline const std::vector<std::string> kImageFiles = [] {
+  std::vector<std::string> all = fileNames(kit::kImages);
+  all.insert(all.end(), kTouchPromptFiles.begin(), kTouchPromptFiles.end());
+  return all;
+}();
 inline const std::vector<std::string> kSoundFiles = fileNames(kit::kSounds);
 
 // The game's icon: the SVG desktops show, the window's picture, the Windows program's icon,

@@ -226,6 +226,13 @@ TEST(Images, LetteringOnEachScreenStaysClearOfItsNeighbours) {
         {"score.tga", layout::scoreLabel, 0},
         {"num.tga", layout::finalScore, 3},
         {"restart.tga", layout::restart, 0}}},
+      // A touch screen's page shows its prompts in the others' place.
+      {"title by touch", {{"logo.tga", layout::logo, 0}, {"tap_continue.tga", layout::continueImg, 0}}},
+      {"game over by touch",
+       {{"gameover.tga", layout::gameover, 0},
+        {"score.tga", layout::scoreLabel, 0},
+        {"num.tga", layout::finalScore, 3},
+        {"tap_restart.tga", layout::restart, 0}}},
       {"play",
        {{"score.tga", layout::hudScore, 0},
         {"num.tga", layout::hudScoreNumber, 3},

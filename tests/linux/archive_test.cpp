@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -158,6 +159,7 @@ TEST(LinuxArchive, OneFolderWhoseFilesNeedNoNewerCLibraryThan231AndNoSystemSdl) 
 struct System {
   std::string name, root;
 };
+void PrintTo(const System& s, std::ostream* os) { *os << s.name; }
 std::vector<System> systems() {
   std::vector<System> out;
   std::string all = envOr("LINUX_SYSTEMS", "");

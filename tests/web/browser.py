@@ -240,14 +240,15 @@ class Browser:
                 self._events.append(msg)
             self._lock.notify_all()
 
-    def send(self, method, params=None, browser=False, timeout=60):
-        """Sends a command and returns its result; raises BrowserError on an error reply."""
+    def send(self, method, params=None, browser=False, timeout=60, session=None):
+        """Sends a command and returns its result; raises BrowserError on an error reply.
+        session: another target's (attach_frame), for the page's by default."""
         with self._lock:
             self._next_id += 1
             ident = self._next_id
         msg = {"id": ident, "method": method, "params": params or {}}
         if not browser:
-            msg["sessionId"] = self.session
+            msg["sessionId"] = session or self.session
         try:
             self._to_browser.write(json.dumps(msg).encode() + b"\0")
         except (OSError, AttributeError) as e:
@@ -287,10 +288,23 @@ class Browser:
 
     # -- the page
 
-    def evaluate(self, expression, timeout=60, await_promise=False):
-        """The value of a JavaScript expression in the page; raises on a thrown exception."""
+    def attach_frame(self, timeout=60):
+        """A session on the page's frame that runs in a process of its own (a frame of another
+        origin, a sandboxed one), for evaluate(session=...); waits for the frame."""
+        def frame():
+            infos = self.send("Target.getTargets", browser=True)["targetInfos"]
+            return next((t["targetId"] for t in infos if t["type"] == "iframe"), None)
+        target = wait_until(frame, timeout, "a frame of its own")
+        session = self.send("Target.attachToTarget", {"targetId": target, "flatten": True},
+                            browser=True)["sessionId"]
+        self.send("Runtime.enable", session=session)
+        return session
+
+    def evaluate(self, expression, timeout=60, await_promise=False, session=None):
+        """The value of a JavaScript expression in the page (or the target of session); raises
+        on a thrown exception."""
         r = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True,
-                                           "awaitPromise": await_promise}, timeout=timeout)
+                                           "awaitPromise": await_promise}, timeout=timeout, session=session)
         if "exceptionDetails" in r:
             d = r["exceptionDetails"]
             raise BrowserError(f"{expression[:80]!r} threw: "

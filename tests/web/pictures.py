@@ -103,8 +103,9 @@ GAMEOVER = (0.385, 0.425, 0.625, 0.485)
 SCORE_LABEL = (0.36, 0.47, 0.52, 0.51)
 FINAL_SCORE = (0.52, 0.47, 0.52 + 3 * DIGIT, 0.47 + DIGIT)
 RESTART = (0.385, 0.5, 0.625, 0.56)
-# The engine's line about the controls, under the title for its first seconds.
-CONTROLS_HINT = (0.36, 0.86, 0.64, 0.94)
+# The engine's line about the controls, under the title for its first seconds (its letters grow
+# with the screen's pixels).
+CONTROLS_HINT = (0.2, 0.84, 0.8, 0.97)
 HUD_SCORE = (0.0, 0.0, 0.16 + 3 * DIGIT, DIGIT)
 HUD_WAVE = (0.35, 0.0, 0.51 + 3 * DIGIT, DIGIT)
 HUD_SHIPS = (0.7, 0.0, 0.86 + 3 * DIGIT, DIGIT)

@@ -79,6 +79,52 @@ class SameAsDesktop(unittest.TestCase):
             compare(self, f"{name} (frame {n})", *got[n])
 
 
+def blanked(pic, boxes):
+    """The picture with each box black."""
+    rgb = bytearray(pic.rgb)
+    for box in boxes:
+        (c0, c1), (r0, r1) = pictures._columns(pic, box[0], box[2]), pictures._rows(pic, box[1], box[3])
+        for y in range(r0, r1):
+            rgb[3 * (y * pic.w + c0):3 * (y * pic.w + c1)] = bytes(3 * (c1 - c0))
+    return pictures.Picture(pic.w, pic.h, rgb)
+
+
+class TouchPrompts(unittest.TestCase):
+    def test_on_a_touch_screen_the_title_and_game_over_speak_of_taps_and_nothing_else_changes(self):
+        # Space starts a game, thrust held then runs into the rocks until every ship is gone
+        # (some 500 frames at this coarse step).
+        keys = Keys().tap(20, BTN_SPACE).down(40, BTN_UP)
+        step, end = "0.05", 1000
+        prompts = {10: ("the title", pictures.CONTINUE), end: ("the game-over screen", pictures.RESTART)}
+        scratch = tempfile.TemporaryDirectory(prefix="stone-drift-prompts-")
+        self.addCleanup(scratch.cleanup)
+        d = scratch.name
+        with open(os.path.join(d, "keys.txt"), "w") as f:
+            f.write(keys.text)
+        desktop = run_desktop_beside({"QE_FIXED_STEP": step, "QE_EXIT_AFTER": str(end), "QE_INPUT": d + "/keys.txt",
+                                      "SDL_AUDIODRIVER": "dummy",
+                                      "QE_SNAPSHOT": snapshot_list(prompts, lambda n: f"{d}/{n}.png")})
+        with GamePage() as page:
+            page.browser.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+            page.run_to_end({"QE_FIXED_STEP": step, "QE_EXIT_AFTER": str(end), "QE_INPUT": "/tmp/keys.txt",
+                             "QE_SNAPSHOT": snapshot_list(prompts, lambda n: f"/tmp/{n}.png")},
+                            timeout=120 + end / 5, files={"/tmp/keys.txt": keys.text}, canvas=DESKTOP_SIZE)
+            self.assertTrue(page.browser.evaluate("stoneDrift.touch"), "the page is not in touch mode")
+            web = {n: page.read_picture(f"/tmp/{n}.png") for n in prompts}
+        desktop.join()
+        for n, (name, box) in prompts.items():
+            theirs = pictures.load(f"{d}/{n}.png")
+            # The prompt is a picture of its own, lit where the keyboard's is, and unlike it...
+            self.assertGreater(pictures.lit_in(web[n], box), 100, name)
+            self.assertGreater(pictures.differences(web[n], theirs, CHANNEL_SLACK),
+                               4 * MOST_DIFFERING * theirs.w * theirs.h, f"{name}: the prompt is the keyboard's")
+            # ...and the rest of the screen is the desktop's.
+            hint = pictures.CONTROLS_HINT
+            compare(self, f"{name} (frame {n}) but its prompt", blanked(web[n], [box, hint]),
+                    blanked(theirs, [box, hint]))
+        self.assertTrue(pictures.is_game_over(web[end]), "the game did not end")
+
+
 if __name__ == "__main__":
     unittest.main()
 

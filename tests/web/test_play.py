@@ -157,7 +157,10 @@ class Replay(unittest.TestCase):
         seconds = [float(s) for s in steps]
         print(f"  the recorded steps: {1000 * min(seconds[1:]):.2f} to {1000 * max(seconds):.2f} ms, "
               f"{sum(seconds):.3f} s in all")
-        longer = re.sub(r"^(\d+) step (\S+)$", lambda m: f"{m.group(1)} step {float(m.group(2)) * 1.5!r}",
+        # (Held to the longest step a replay takes, 0.1 s: a frame that wrote a snapshot on a
+        # busy machine can be a long one already.)
+        longer = re.sub(r"^(\d+) step (\S+)$",
+                        lambda m: f"{m.group(1)} step {min(float(m.group(2)) * 1.5, 0.1)!r}",
                         session, flags=re.M)
         with open(f"{d}/longer.txt", "w") as f:
             f.write(longer)

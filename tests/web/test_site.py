@@ -60,6 +60,14 @@ class InAFrame(unittest.TestCase):
                                  "the game in the frame, waiting for the keyboard")
             self.assertFalse(game("w.document.querySelector('#message').hidden"))
             self.assertIn("click to play", game("w.document.querySelector('#message').textContent"))
+            # Over the title, drawn and held still.
+            held = frames()
+            game("(w.document.querySelector('#message').style.visibility = 'hidden', 0)")
+            still = picture()
+            self.assertTrue(pictures.is_title(still), "no title under the message")
+            b.evaluate("new Promise(done => setTimeout(done, 500))", await_promise=True)
+            self.assertEqual((frames(), picture().rgb), (held, still.rgb), "the title moved under the message")
+            game("(w.document.querySelector('#message').style.visibility = '', 0)")
 
             x, y = b.evaluate(f"(() => {{ const f = document.querySelector('iframe').getBoundingClientRect(),"
                               f" c = {_IN_FRAME}.document.querySelector('#canvas').getBoundingClientRect();"
@@ -80,6 +88,64 @@ class InAFrame(unittest.TestCase):
             game_page.wait_until(lambda: frames() > after + 30, 60, "frames after Escape")
             self.assertEqual(game("w.stoneDrift.state"), "running", "Escape ended the game")
             self.assertEqual(b.evaluate("[scrollX, scrollY]"), [0, 0], "the host page scrolled")
+
+
+# A game site's page that shows the game in a frame sandboxed without allow-same-origin: the
+# page runs with an origin of no site at all.
+SANDBOXED_HOST = """<!doctype html><html><head><meta charset="utf-8"><title>a game site</title></head>
+<body style="margin: 0; background: #333">
+<iframe src="%s" sandbox="allow-scripts" width="640" height="540" style="border: 0; display: block"></iframe>
+</body></html>"""
+
+# What the test needs to know of the framed page, read in the frame's own process.
+_FRAME = """(() => { const q = (s) => document.querySelector(s), c = q('#canvas'), r = c && c.getBoundingClientRect();
+  const ctx = window.Module && Module.SDL2 && Module.SDL2.audioContext;
+  return {state: window.stoneDrift || null, sound: ctx ? ctx.state : null, canvas: r && [r.x, r.y, r.width, r.height],
+    shown: c && getComputedStyle(c).visibility, message: q('#message') && !q('#message').hidden && q('#message').textContent}; })()"""
+
+
+class Sandboxed(unittest.TestCase):
+    def test_a_frame_sandboxed_without_its_own_site_plays_without_the_worker_or_says_in_one_plain_line_why_not(self):
+        # (the host, the headers it sends, whether the page can fetch its files from no site)
+        hosts = [("a host that sends no CORS headers", {}, False),
+                 ("a host that lets any site read its files", {"Access-Control-Allow-Origin": "*"}, True)]
+        for name, headers, plays in hosts:
+            with self.subTest(name), GamePage(900, 700, headers=headers) as page:
+                with open(os.path.join(page.scratch.name, "host.html"), "w") as f:
+                    f.write(SANDBOXED_HOST % (quote(SERVED_NAME) + "/index.html"))
+                b = page.browser
+                page.open({"QE_FIXED_STEP": STEP}, path="host.html")
+                session = b.attach_frame()
+
+                def frame():
+                    return b.evaluate(_FRAME, session=session)
+                # Without the keyboard, a frame's page waits and says how to start.
+                got = game_page.wait_until(lambda: (lambda f: f if f["state"] and f["state"]["state"]
+                                                    in ("failed", "paused") else None)(frame()), 120,
+                                           f"{name}: the framed page loaded")
+                if not plays:
+                    self.assertEqual(got["state"]["state"], "failed", name)
+                    self.assertEqual(got["state"]["error"], "The game must be allowed to run as its own site: "
+                                     "the frame that shows it needs allow-same-origin in its sandbox.")
+                    self.assertEqual((got["sound"], got["shown"]), (None, "hidden"), f"{name}: {got}")
+                    continue
+                self.assertIsNone(got["state"]["error"], name)
+                self.assertEqual(got["message"], "Paused · click to play", name)
+                fx, fy = b.evaluate("(() => { const r = document.querySelector('iframe').getBoundingClientRect();"
+                                    " return [r.x, r.y]; })()")
+                x, y, w, h = got["canvas"]
+                x, y = x + fx, y + fy
+                for kind in ("mousePressed", "mouseReleased"):
+                    b.send("Input.dispatchMouseEvent", {"type": kind, "x": x + w / 2, "y": y + h / 2,
+                                                        "button": "left", "clickCount": 1})
+                got = game_page.wait_until(lambda: (lambda f: f if f["state"]["state"] == "running"
+                                                    and f["sound"] == "running" else None)(frame()), 60,
+                                           f"{name}: the game and its sound after a click")
+                shot = pictures.read_png(base64.b64decode(b.send("Page.captureScreenshot", {
+                    "format": "png", "clip": {"x": x, "y": y, "width": w, "height": h, "scale": 1}})["data"]))
+                self.assertTrue(pictures.is_title(shot), f"{name}: sound without the title")
+                self.assertEqual(b.evaluate("navigator.serviceWorker.getRegistrations().then(r => r.length)",
+                                            await_promise=True), 0, f"{name}: a worker for a page of no site")
 
 
 class Loading(unittest.TestCase):

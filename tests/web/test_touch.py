@@ -18,22 +18,64 @@ import pictures
 DEVICES = [("a phone upright", 390, 844, 3, "below"),
            ("the phone turned", 844, 390, 3, "sides"),
            ("a tablet", 1024, 768, 2, "over"),
-           ("a small phone turned", 568, 320, 2, "sides")]
+           ("a small phone turned", 568, 320, 2, "over")]
 
-PADS = ["left", "right", "thrust", "reverse", "fire", "title", "camera"]
+PADS = ["left", "right", "thrust", "reverse", "fire", "title", "camera", "help"]
+
+# Controls of one kind sit together (a thumb's cluster); of different kinds, apart.
+KINDS = {"left": "turn", "right": "turn", "thrust": "drive", "reverse": "drive", "fire": "drive",
+         "title": "title", "camera": "camera", "help": "help"}
+APART = 16
+
+# (name, CSS width, CSS height, device pixel ratio, by touch): every screen and frame the picture
+# must fill.
+SCREENS = [(d[0], d[1], d[2], d[3], True) for d in DEVICES] + [
+    ("a narrow phone upright", 320, 568, 2, True),
+    ("a tablet upright", 768, 1024, 2, True),
+    ("a 640 by 480 frame", 640, 480, 1, False),
+    ("an 800 by 450 frame", 800, 450, 1, False)]
+SMALLEST_SHARE = 0.85
 
 # The HUD's row: the score, the wave and the ships along the picture's top (pictures.HUD_*),
 # with a margin.
 HUD_ROW = 0.06
 
 _BOXES = """JSON.stringify({canvas: document.querySelector('#canvas').getBoundingClientRect(),
-  pads: Object.fromEntries([...document.querySelectorAll('.pad')].map(p => [p.id.slice(4),
+  pads: Object.fromEntries([...document.querySelectorAll('.pad')].map(p => [p.id.replace(/^pad-/, ''),
     Object.assign(p.getBoundingClientRect().toJSON(), {shown: getComputedStyle(p).display !== 'none'})])),
-  window: [innerWidth, innerHeight], layout: stoneDrift.layout})"""
+  window: [innerWidth, innerHeight], layout: stoneDrift.layout,
+  keys: getComputedStyle(document.querySelector('#keys')).display !== 'none',
+  help: getComputedStyle(document.querySelector('#help')).display !== 'none'})"""
+
+_MUTE_SHOWN = "getComputedStyle(document.querySelector('#mute')).display !== 'none'" \
+    " && document.querySelector('#mute').getBoundingClientRect().width > 0"
 
 _STILL = """JSON.stringify({x: scrollX, y: scrollY, scale: visualViewport.scale,
   left: visualViewport.offsetLeft, top: visualViewport.offsetTop,
   selected: String(getSelection())})"""
+
+
+def laid_out(got, device):
+    """Whether the page has laid itself out for the device: its layout, in its window."""
+    _, w, h, _, expected = device
+    c = got["canvas"]
+    return got["layout"] == expected and got["window"] == [w, h] and c["right"] <= w + 0.5 and c["bottom"] <= h + 0.5
+
+
+def apart(a, b):
+    """The gap between two boxes: along the axis they are apart on, the larger if both."""
+    return max(a["left"] - b["right"], b["left"] - a["right"], a["top"] - b["bottom"], b["top"] - a["bottom"])
+
+
+def left_for_the_picture(got):
+    """The window less the bands the controls take beside and below the picture: (w, h)."""
+    w, h = got["window"]
+    c = got["canvas"]
+    shown = [p for p in got["pads"].values() if p["shown"]]
+    left = max([p["right"] for p in shown if p["right"] <= c["left"]], default=0)
+    right = min([p["left"] for p in shown if p["left"] >= c["right"]], default=w)
+    below = min([p["top"] for p in shown if p["top"] >= c["bottom"]], default=h)
+    return right - left, below
 
 
 def overlap(a, b):
@@ -108,6 +150,8 @@ class Layout(unittest.TestCase):
         for i, p in enumerate(PADS):
             for q in PADS[i + 1:]:
                 self.assertFalse(overlap(pads[p], pads[q]), f"{name}: {p} and {q} overlap")
+                if KINDS[p] != KINDS[q]:
+                    self.assertGreaterEqual(apart(pads[p], pads[q]), APART, f"{name}: {p} and {q} are close")
         return got
 
     def still(self, page, what):
@@ -158,15 +202,71 @@ class Layout(unittest.TestCase):
             for device in (turned, tablet, small):
                 page.width, page.height, page.scale = device[1], device[2], device[3]
                 page.metrics(device[1], device[2])
-                game_page.wait_until(lambda: json.loads(b.evaluate(_BOXES))["layout"] == device[4], 30,
+                game_page.wait_until(lambda: laid_out(json.loads(b.evaluate(_BOXES)), device), 30,
                                      f"the layout of {device[0]}")
                 self.check_layout(page, device)
                 self.assertTrue(pictures.is_play(self.picture(page)), f"no play on {device[0]}")
             self.still(page, "after the turns")
 
+    def test_the_picture_fills_what_the_controls_leave_on_phones_tablets_and_small_frames(self):
+        for screen in SCREENS:
+            name, w, h, dpr, touch = screen
+            with self.subTest(name), GamePage(w, h, scale=dpr, mobile=touch) as page:
+                if touch:
+                    enable_touch(page)
+                page.open({"QE_FIXED_STEP": STEP})
+                page.wait_state("running", 120)
+                b = page.browser
+                got = game_page.wait_until(lambda: (lambda g: g if g["window"] == [w, h] else None)(
+                    json.loads(b.evaluate(_BOXES))), 30, f"the page laid out for {name}")
+                if touch:
+                    got = self.check_layout(page, next(d for d in DEVICES + [(name, w, h, dpr, got["layout"])]
+                                                       if d[0] == name))
+                # Against the largest 4:3 that fits what is left: its side that meets the edges.
+                lw, lh = left_for_the_picture(got)
+                c = got["canvas"]
+                self.assertGreaterEqual(c["height"], SMALLEST_SHARE * min(lh, lw * 3 / 4),
+                                        f"{name}: a picture of {c['width']}x{c['height']} in {lw}x{lh}")
+                self.assertTrue(pictures.is_title(self.picture(page, without_pads=True)), f"{name}: no title")
+
+                # The key line gives way to "?" where the picture needs the room (always on
+                # touch, where the page's bar goes behind it too): "?" shows the engine's table
+                # of the controls over the picture, which stays as it was, and hides it again.
+                if touch or not got["keys"]:
+                    self.assertEqual((got["keys"], got["help"]), (False, True), name)
+                    for shown in (True, False):
+                        if touch:
+                            Fingers(page).tap("#help")
+                        else:
+                            x, y = Fingers(page).centre("#help")
+                            for kind in ("mousePressed", "mouseReleased"):
+                                b.send("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y,
+                                                                    "button": "left", "clickCount": 1})
+                        game_page.wait_until(lambda: self.shows(page, "fire/start") == shown, 30,
+                                             f"{name}: the table of the controls {'shown' if shown else 'hidden'}")
+                        after = json.loads(b.evaluate(_BOXES))
+                        self.assertEqual(after["canvas"], c, f"{name}: the picture moved for the table")
+                        if touch:
+                            self.assertEqual(b.evaluate(_MUTE_SHOWN), shown, f"{name}: the sound button")
+
     @staticmethod
-    def picture(page):
-        return pictures.read_png(page.browser.screenshot_of("#canvas", css_pixels=True))
+    def shows(page, text):
+        """Whether the engine's letters show text on the canvas (the controls moved aside), at
+        any of the sizes the screen's pixels give them."""
+        pic = Layout.picture(page, without_pads=True, css_pixels=False)
+        return any(pictures.shows_text(pic, text, scale) for scale in range(2, 9))
+
+    @staticmethod
+    def picture(page, without_pads=False, css_pixels=True):
+        """The canvas as the screen shows it; without_pads: as it is under controls over it."""
+        hide = "document.querySelectorAll('.pad, #bar').forEach(p => p.style.visibility = %s)"
+        if without_pads:
+            page.browser.evaluate(hide % "'hidden'")
+        try:
+            return pictures.read_png(page.browser.screenshot_of("#canvas", css_pixels=css_pixels))
+        finally:
+            if without_pads:
+                page.browser.evaluate(hide % "''")
 
 
 def recording(page, rec):
@@ -250,6 +350,64 @@ class PlayByTouch(unittest.TestCase):
 
 
 SHIP = (0.47, 0.46, 0.53, 0.54)
+
+BTN_KEY1, BTN_KEY0 = 18, 22
+_NOTICE = "(() => { const n = document.querySelector('#notice'); return n.hidden ? null : n.textContent; })()"
+
+
+class Slips(unittest.TestCase):
+    def test_a_finger_sliding_onto_title_or_cam_presses_neither_and_title_asks_for_a_second_tap(self):
+        rec = "/tmp/session.txt"
+        # Upright, where title sits right above the turns.
+        with touch_page(DEVICES[0]) as page:
+            enable_touch(page)
+            page.open({"QE_FIXED_STEP": STEP, "QE_RECORD": rec})
+            page.wait_state("running", 120)
+            b, fingers = page.browser, Fingers(page)
+
+            def canvas():
+                return Layout.picture(page)
+
+            def until(test, what, timeout=60):
+                return game_page.wait_until(test, timeout, what, interval=0.05)
+
+            def frames_pass(n=10):
+                start = page.recorded_frames(rec)
+                until(lambda: page.recorded_frames(rec) > start + n, f"{n} frames")
+
+            until(lambda: pictures.is_title(canvas()), "the title")
+            fingers.tap("#canvas")
+            until(lambda: pictures.is_play(canvas()), "play after a tap")
+
+            # A turning thumb drifts up onto title and stays; another slides off fire onto
+            # cam and lets go there. Neither is pressed, and the turn let go on the way.
+            for start, onto in (("#pad-left", "#pad-title"), ("#pad-fire", "#pad-camera")):
+                fingers.down(1, start)
+                frames_pass()
+                fingers.move(1, onto)
+                frames_pass()
+                fingers.up(1)
+            frames_pass()
+            text = recording(page, rec)
+            for button in (BTN_KEY1, BTN_KEY0):
+                self.assertFalse(f" down {button}\n" in text, f"button {button} pressed by a slide")
+            self.assertRegex(text, rf"\d+ down {BTN_LEFT}\n(.*\n)*\d+ up {BTN_LEFT}\n")
+            self.assertTrue(pictures.is_play(canvas()), "the game is over")
+
+            # One tap on title asks on the picture, and the question goes by itself.
+            fingers.tap("#pad-title")
+            self.assertIn("again", b.evaluate(_NOTICE) or "", "no question on the picture")
+            until(lambda: b.evaluate(_NOTICE) is None, "the question to go", timeout=30)
+            frames_pass()
+            self.assertFalse(f" down {BTN_KEY1}\n" in recording(page, rec), "one tap ended the game")
+            self.assertTrue(pictures.is_play(canvas()), "the game is over after one tap")
+
+            # Two taps in a row: back to the title.
+            fingers.tap("#pad-title")
+            fingers.tap("#pad-title")
+            until(lambda: f" down {BTN_KEY1}\n" in recording(page, rec), "title pressed by the second tap")
+            until(lambda: pictures.is_title(canvas()), "the title after two taps")
+            self.assertIsNone(b.evaluate(_NOTICE), "the question stays after the answer")
 
 
 

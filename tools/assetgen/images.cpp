@@ -1,4 +1,5 @@
-// images.cpp - the nine pictures: labels and notices in the stroke font, and the digit strip.
+// images.cpp - the eleven pictures: labels and notices in the stroke font, and the digit strip;
+// nine for the game, and the two prompts a touch screen's page shows in place of its own.
 #include <stdexcept>
 
 #include "assets.h"
@@ -53,6 +54,9 @@ const Label kLabels[] = {
     {"gameover.tga", "GAME OVER", 0.45, 0.16, 0, kPaleRed, 1.0},
     {"continue.tga", "PRESS SPACE", 0.32, 0.46, 0, kSoftWhite, 0.8},
     {"restart.tga", "PRESS ENTER", 0.32, 0.46, 0, kSoftWhite, 0.8},
+    // The same two prompts as a touch screen's page shows them, in their place.
+    {"tap_continue.tga", "TAP TO START", 0.32, 0.46, 0, kSoftWhite, 0.8},
+    {"tap_restart.tga", "TAP TO GO ON", 0.32, 0.46, 0, kSoftWhite, 0.8},
     {"inv.tga", "INVULNERABLE", 0.4, 0.3, 0, kAmber, 0.8},
 };
 
