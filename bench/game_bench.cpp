@@ -287,10 +287,13 @@ std::string fmt(const char* f, double a, double b = 0, double c = 0) {
 
 // What both backends are held to: the frame within 1.3x the floor, the still title screen on at
 // most 3% of a core, a game's peak memory no more than the 111 MB of the run before the
-// drawing room, and the frame of play without drawing no slower than before meshes were checked.
+// drawing room and within 20 MB of a bare window's, start-up within 1.3x a bare window's, and
+// the frame of play without drawing no slower than before meshes were checked.
 constexpr double kFloorRatio = 1.3;
 constexpr double kTitleCore = 0.03;
 constexpr double kPeakMb = 111;
+constexpr double kPeakOverBareMb = 20;
+constexpr double kStartupRatio = 1.3;
 // The 300-rock pass when the engine trusted a constant mesh without reading it.
 constexpr double kSimulationMs = 0.12;
 
@@ -341,7 +344,7 @@ void targets(const Recorder& r) {
   double sg = r.ms("Startup/game");
   double sb = r.ms("Startup/bare_window");
   if (sg > 0 && sb > 0)
-    line("start-up within 1.5x the bare SDL window", sg <= 1.5 * sb,
+    line(fmt("start-up within %.1fx the bare SDL window", kStartupRatio), sg <= kStartupRatio * sb,
          fmt("%.1f ms, bare window %.1f ms: %.2fx", sg, sb, sg / sb));
   std::string tp = "TitlePacing";
   if (r.counter(tp, "frames") > 0) {
@@ -356,9 +359,14 @@ void targets(const Recorder& r) {
                  r.counter(tp, "frames")));
   }
   double rss = r.counter("PeakMemory", "peak_rss_mb");
-  if (rss > 0)
+  double bare = r.counter("PeakMemory", "bare_window_mb");
+  if (rss > 0) {
     line(fmt("peak resident memory of a game <= %.0f MB", kPeakMb), rss <= kPeakMb,
-         fmt("%.1f MB (bare window %.1f MB)", rss, r.counter("PeakMemory", "bare_window_mb")));
+         fmt("%.1f MB (bare window %.1f MB)", rss, bare));
+    line(fmt("peak resident memory within %.0f MB of the bare SDL window's", kPeakOverBareMb),
+         rss <= bare + kPeakOverBareMb, fmt("%.1f MB, bare window %.1f MB: +%.1f MB", rss, bare,
+                                             rss - bare));
+  }
 }
 
 }  // namespace

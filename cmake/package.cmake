@@ -40,6 +40,20 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # stone-drift_<version>_amd64.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# SDL_mixer and SDL_image are not linked: the engine loads them at their first use
+# (qe/src/platform_linux_libraries.cpp), so dpkg-shlibdeps cannot find them. They are named
+# here with the versions their own shlibs files ask of a program built against them.
+set(dlopened)
+foreach(lib libsdl2-mixer-2.0-0 libsdl2-image-2.0-0)
+  execute_process(COMMAND dpkg-query --control-show ${lib} shlibs
+    OUTPUT_VARIABLE shlibs OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  string(REGEX MATCH "${lib} \\([^)]*\\)" depends "${shlibs}")
+  if(NOT depends)
+    message(FATAL_ERROR "no version in ${lib}'s shlibs: ${shlibs}")
+  endif()
+  list(APPEND dlopened "${depends}")
+endforeach()
+list(JOIN dlopened ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -53,6 +53,7 @@ struct {
   int endSignal = 0;            // the signal that ended the run; 0: none
   bool outOfMemory = false;     // memory ran out in the engine: the run ends where it is
   long running = 0;             // the frame begun last (frame once it is over)
+  bool soundAfterFirstPicture = false;  // the program's start (qeEntryPoint), not a test's
 } loop;
 
 // Blocking this long per call keeps a paused game off the processor and still answers a close.
@@ -400,7 +401,9 @@ int qeStartup(const QeOptions& options, int argc, char** argv) {
   main_nobrk = qei::debuggerAttached() ? 0 : 1;
   qei::platformChooseVideoDrivers();
   qei::platformVideoClass(qei::windowClass());
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+  // No SDL timers: the engine keeps time itself, and SDL's tick count needs no subsystem. The
+  // timer subsystem's thread would cost a few milliseconds of every start.
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "game: no display to open a window on: %s\n", SDL_GetError());
     return startupFailed(-1);
   }
@@ -426,7 +429,8 @@ int qeStartup(const QeOptions& options, int argc, char** argv) {
   qei::replayBegin(loop.settings.replay);
   qei::pauseStart(loop.settings, loop.settings.fixedStep > 0.0f || loop.settings.replay ||
                                      loop.settings.exitAfter >= 0);
-  qei::soundStartup();
+  // The program's device opens once its first picture is out (frameRun); a test's at once.
+  qei::soundStartup(loop.soundAfterFirstPicture);
   qei::inputReset();
   qei::controllersStartup();
   qei::viewsReset();
@@ -465,6 +469,9 @@ int frameRun() {
   if (!loop.started || exitAfterReached()) return 1;
   if (qei::pauseWaits()) SDL_WaitEventTimeout(nullptr, kPausedWaitMs);
   presentPrevious();
+  // The sound device and every sound for it, after the first picture: the window shows as
+  // soon as a bare one would, and the title makes no sound in its first frame.
+  if (loop.frame == 1) qei::soundOpenDevice();
   if (!takeEvents()) return 1;
   if (qei::pauseFrame(loop.frame)) {
     loop.picturePending = true;
@@ -548,6 +555,7 @@ int qeEntryPoint(int argc, char** argv, QeMainFn gameMain, int flags) {
   if (before != onTerminate) previousTerminate = before;
   QeOptions options;
   int rc = 0;
+  loop.soundAfterFirstPicture = true;
   try {
     rc = qeStartup(options, argc, argv);
   } catch (const std::bad_alloc&) {

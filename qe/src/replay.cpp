@@ -247,8 +247,10 @@ int recordStep(double seconds, std::string& error) {
   lines += line;
   // Past what a replay reads the session goes on unrecorded, and the recording is closed
   // where it still replays whole.
+  // Room is kept for the paused stretches that may follow the last frame (a line each).
   std::string closing = "end " + std::to_string(frame) + "\n";
-  if (rec.bytes + lines.size() + closing.size() > rec.cap) {
+  size_t pauses = std::min<size_t>(4096, rec.cap / 8);
+  if (rec.bytes + lines.size() + closing.size() + pauses > rec.cap) {
     std::string path = rec.path;
     long kept = rec.frame;
     if (recordClose(&error) < 0) return -1;

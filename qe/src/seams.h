@@ -13,6 +13,7 @@ struct Seams {
   void (*allocated)(size_t size, void* block);  // each qe::operator new; null block: it failed
   void (*freeing)(void* block);                 // each qe::operator delete, before it acts
   void (*facesDrawing)(bool starting);          // as each qeDrawFaces call starts and ends
+  void (*frameWait)(long long deadlineNs);      // each wait of the frame pacing, before it sleeps
 };
 extern Seams seams;
 

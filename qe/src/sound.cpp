@@ -38,6 +38,7 @@ std::vector<std::unique_ptr<Sound>> sounds;
 ChannelUse channels[QE_SND_CHANNELS];
 bool audioInit = false;  // our SDL audio subsystem reference
 bool mixerOpen = false;
+bool deviceWaits = false;  // soundStartup put the mixer off until soundOpenDevice
 SDL_AudioDeviceID deviceId = 0;  // the mixer's output device, 0 when not known
 
 // The player's mix over every channel: full and on at each start (nothing is saved), and kept
@@ -399,12 +400,19 @@ int qeSndChStop(int ch) {
 
 namespace qei {
 
-int soundStartup() {
+int soundStartup(bool deviceLater) {
   if (mixerOpen) return 0;
   mix.muted = false;
   mix.level = kSoundSteps;
-  mixerOpen = openAnyMixer();
+  deviceWaits = deviceLater;
+  if (!deviceLater) mixerOpen = openAnyMixer();
   return 0;
+}
+
+void soundOpenDevice() {
+  if (!deviceWaits) return;
+  deviceWaits = false;
+  openDevice(false);
 }
 
 unsigned soundDeviceId() { return deviceId; }
@@ -435,6 +443,7 @@ void soundDeviceRemoved(unsigned device) {
 }
 
 void soundShutdown() {
+  deviceWaits = false;
   if (mixerOpen) Mix_HaltChannel(-1);
   sounds.clear();  // chunks go back while the mixer is still open
   for (auto& c : channels) c = ChannelUse();

@@ -7,7 +7,11 @@
 
 namespace qei {
 
-int soundStartup();            // opens the mixer; falls back to a silent driver; never fatal
+// Opens the mixer; falls back to a silent driver; never fatal. With deviceLater, the mixer
+// opens at soundOpenDevice instead, every sound registered before then loaded for it: the
+// loop opens it once the first picture is out, so that the window shows no later for it.
+int soundStartup(bool deviceLater = false);
+void soundOpenDevice();        // the mixer soundStartup(true) put off; nothing otherwise
 // The player's mix over every channel: muted or not, and a level of 0..kSoundSteps (full at
 // start), each step a tenth of full scale. Any time; the keys and the page's button set it.
 constexpr int kSoundSteps = 10;

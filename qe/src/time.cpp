@@ -6,6 +6,7 @@
 
 #include "platform.h"
 #include "qe.h"
+#include "seams.h"
 #include "timing.h"
 #include "window.h"
 
@@ -57,7 +58,10 @@ void configurePacing() {
   }
 }
 
-void waitUntil(int64_t ns) { qei::platformWaitUntil(ns); }
+void waitUntil(int64_t ns) {
+  if (qei::seams.frameWait) qei::seams.frameWait(ns);
+  qei::platformWaitUntil(ns);
+}
 
 }  // namespace
 
@@ -129,8 +133,14 @@ void timeWaitFrame(bool swapped) {
     t.pace = Pace::Timer;
   }
   int64_t now = monoNs();
-  // First frame, or more than a frame behind: start the cadence afresh rather than catch up.
-  if (t.deadlineNs == 0 || now - t.deadlineNs > kPeriodNs) t.deadlineNs = now;
+  // The first picture (of the run, or after a pause) goes at once: the cadence starts with it,
+  // and nothing before it is there to keep time with.
+  if (t.deadlineNs == 0) {
+    t.deadlineNs = now;
+    return;
+  }
+  // More than a frame behind: start the cadence afresh rather than catch up.
+  if (now - t.deadlineNs > kPeriodNs) t.deadlineNs = now;
   t.deadlineNs += kPeriodNs;
   waitUntil(t.deadlineNs);
 }

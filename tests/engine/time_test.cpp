@@ -5,8 +5,10 @@
 #include <chrono>
 #include <ctime>
 #include <thread>
+#include <vector>
 
 #include "frame_session.h"
+#include "seams.h"
 #include "timing.h"
 
 namespace {
@@ -59,6 +61,22 @@ TEST_F(FrameTime, PacedFramesSleepToTheirDeadline) {
   double cpu = static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
   EXPECT_GE(wall, 10.0 / 60.0 - 0.002) << "each wait reaches the next 60 Hz deadline";
   EXPECT_LT(cpu, wall / 2) << "the wait sleeps rather than spins";
+}
+
+// The first picture goes to the screen as soon as it is drawn: waiting a period for it would
+// only make the window show later. Each later wait is a period or more after the one before
+// (more when the machine stalled the loop past a deadline, which starts the cadence afresh).
+TEST_F(FrameTime, TheFirstPictureWaitsForNothingAndEachLaterOneAPeriod) {
+  static std::vector<long long> asked;
+  asked.clear();
+  qeTimeSetFixedStep(0.0f);
+  qei::timeStart();
+  qei::seams.frameWait = [](long long deadlineNs) { asked.push_back(deadlineNs); };
+  for (int i = 0; i < 4; ++i) qei::timeWaitFrame();
+  qei::seams.frameWait = nullptr;
+  ASSERT_EQ(asked.size(), 3u) << "four frames, the first shown at once";
+  for (size_t i = 1; i < asked.size(); ++i)
+    EXPECT_GE(asked[i] - asked[i - 1], 1000000000LL / 60) << "wait " << i;
 }
 
 }  // namespace

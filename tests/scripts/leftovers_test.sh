@@ -51,7 +51,7 @@ as_asked() {
     cat >"$f" <<'SH'
 #!/bin/sh
 case "$LEFTOVERS_MODE" in
-  pass) exit 0 ;;
+  pass) echo "100% tests passed"; exit 0 ;;
   fail) exit 1 ;;
   wait) : >"$LEFTOVERS_READY"; exec sleep 600 ;;
 esac
@@ -137,6 +137,12 @@ case "$script" in
     mkdir -p "$tree/build-web/stone-drift-web"
     touch "$tree/build-web/stone-drift-web/index.html"
     passes "$tree/build-gles3/game" ;;
+  linux-test)
+    passes "$tree/build/game"
+    mkdir -p "$tree/build-linux"
+    # The Debian systems it would make (mmdebstrap) and the SDL sources: none here.
+    printf 'system_ready() { system_root=%s; }\n' "$dir/no-system" >"$tree/scripts/debian-system.sh"
+    : >"$tree/scripts/sdl-deps.sh" ;;
   test) ;;
   *) echo "leftovers_test.sh: no case for scripts/$script" >&2; exit 2 ;;
 esac
