@@ -2,6 +2,7 @@
 
 #include "gfx/gfx.h"
 #include "kit/engine_fixture.h"
+#include "kit/room.h"
 
 namespace {
 
@@ -21,9 +22,9 @@ struct FacesTest : kit::EngineSuite {
   }
   // Whether the pixel at normalised device position (x, y) was drawn.
   bool lit(float x, float y) {
-    unsigned char px[3] = {};
-    gfx::readPixelsRgb(static_cast<int>((x + 1) * 32), static_cast<int>((y + 1) * 32), 1, 1, px);
-    return px[0] > 128;
+    kit::Picture p =
+        kit::areaPicture(static_cast<int>((x + 1) * 32), static_cast<int>((y + 1) * 32), 1, 1);
+    return p.w == 1 && p.px[0].r > 128;
   }
 };
 

@@ -5,6 +5,7 @@
 
 #include "frame_session.h"
 #include "gfx/gfx.h"
+#include "kit/room.h"
 #include "window.h"
 
 namespace {
@@ -148,7 +149,7 @@ TEST_F(Fullscreen, ThePictureIsDrawnBetweenBlackBars) {
   qei::Area a = qei::letterbox(dw, dh);
   ASSERT_TRUE(a.x > 0 || a.y > 0) << "this screen needs no bars: " << dw << "x" << dh;
   int vp[4] = {};
-  unsigned char inside[3] = {}, bar[3] = {255, 255, 255};
+  kit::Rgb inside{}, bar{255, 255, 255};
   runFrame([&] {
     gfx::viewportGet(vp);
     // White over the whole viewport, as a game frame covering its picture would.
@@ -161,16 +162,16 @@ TEST_F(Fullscreen, ThePictureIsDrawnBetweenBlackBars) {
     gfx::vertex2i(1, 1);
     gfx::vertex2i(0, 1);
     gfx::end();
-    gfx::readPixelsRgb(a.x + a.w / 2, a.y + a.h / 2, 1, 1, inside);
+    inside = kit::areaPicture(a.x + a.w / 2, a.y + a.h / 2, 1, 1).px.at(0);
     int bx = a.x > 0 ? a.x - 1 : dw / 2, by = a.y > 0 ? a.y - 1 : dh / 2;
-    gfx::readPixelsRgb(bx, by, 1, 1, bar);
+    bar = kit::areaPicture(bx, by, 1, 1).px.at(0);
   });
   EXPECT_EQ(vp[0], a.x);
   EXPECT_EQ(vp[1], a.y);
   EXPECT_EQ(vp[2], a.w);
   EXPECT_EQ(vp[3], a.h);
-  EXPECT_EQ(inside[0], 255);
-  EXPECT_EQ(bar[0] + bar[1] + bar[2], 0);
+  EXPECT_EQ(inside.r, 255);
+  EXPECT_EQ(bar.r + bar.g + bar.b, 0);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // their winding on screen, polygons in line mode as their outlines, a constant mesh's picture
 // the same as its faces drawn one by one, texels modulated by the colour, depth functions, the
 // batch drawn in order, and the matrix and state stacks. Every picture is drawn through gfx::
-// into the bottom-left 64 x 64 pixels of the engine's test window and read back with
-// gfx::readPixelsRgb.
+// into the bottom-left 64 x 64 pixels of the engine's test window and read back through
+// tests/kit/room.h.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

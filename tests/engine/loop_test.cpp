@@ -17,6 +17,7 @@
 #include "kit/engine_keys.h"
 #include "kit/engine_session.h"
 #include "kit/files.h"
+#include "kit/room.h"
 #include "window.h"
 
 namespace {
@@ -44,19 +45,19 @@ TEST_F(LoopFrame, FrameFunctionStartsClearedWithTheDefaultCamera) {
     gfx::vertex2i(-1, 1);
     gfx::end();
   });
-  unsigned char pixel[3] = {255, 255, 255};
+  kit::Rgb pixel{255, 255, 255};
   int viewport[4] = {};
   float projection[16] = {};
   gfx::Matrix mode = gfx::Matrix::Texture;
   bool depthTest = false;
   runFrame([&] {
-    gfx::readPixelsRgb(1, 1, 1, 1, pixel);
+    pixel = kit::areaPicture(1, 1, 1, 1).px.at(0);
     gfx::viewportGet(viewport);
     mode = gfx::matrixModeGet();
     gfx::matrixGet(gfx::Matrix::Projection, projection);
     depthTest = gfx::isEnabled(gfx::Cap::DepthTest);
   });
-  EXPECT_EQ(pixel[0] + pixel[1] + pixel[2], 0);
+  EXPECT_EQ(pixel.r + pixel.g + pixel.b, 0);
   EXPECT_EQ(viewport[2], static_cast<int>(w));
   EXPECT_EQ(viewport[3], static_cast<int>(h));
   EXPECT_TRUE(mode == gfx::Matrix::ModelView);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <sstream>
 #include <vector>
 
 #include "console.h"
@@ -162,9 +163,19 @@ int fuzzRecording(const uint8_t* data, size_t size, std::string* broken) {
   int rc = qei::replayParse("fuzz.txt", reinterpret_cast<const char*>(data), size, s, error);
   checkRefusal(rc, error, "QE_REPLAY: fuzz.txt", broken);
   if (rc < 0) return rc;
-  // No frame at all only when closed at once: "end 0" as its one line.
-  if (s.replaySteps.empty() && std::string(reinterpret_cast<const char*>(data), size).find("end 0") == std::string::npos)
-    *broken += "a replay of no frame; ";
+  // No frame at all only when closed at once: a closing line that counts no frame, however
+  // its words are spaced ("end  0", "end\t00").
+  auto closedAtOnce = [&] {
+    std::istringstream lines(std::string(reinterpret_cast<const char*>(data), size));
+    std::string line, word;
+    long frames = -1;
+    while (std::getline(lines, line)) {
+      std::istringstream words(line);
+      if (words >> word >> frames && word == "end" && frames == 0) return true;
+    }
+    return false;
+  };
+  if (s.replaySteps.empty() && !closedAtOnce()) *broken += "a replay of no frame; ";
   for (double step : s.replaySteps)
     if (!std::isfinite(step) || step < 0.0 || step > 0.1000001) *broken += "a step out of range; ";
   if (!inFrameOrder(s.replayInput, static_cast<long>(s.replaySteps.size())))

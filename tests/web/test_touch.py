@@ -430,5 +430,6 @@ class Controls(unittest.TestCase):
             self.assertTrue(shows("touch"), "the touch pad's column")
             self.assertTrue(shows("to title   1          title"), "the pad's title control")
 
+
 if __name__ == "__main__":
     unittest.main()
