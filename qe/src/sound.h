@@ -1,5 +1,6 @@
-// The mixer and the sounds (sound.cpp): opened at start-up, reopened when its device goes away,
-// and the checks a WAV file passes before it is a sound.
+// The mixer and the sounds (sound.cpp): opened at start-up (the program's once its first
+// picture is out), reopened when its device goes away, and the checks a WAV file passes before
+// it is a sound.
 #pragma once
 
 #include <cstddef>
