@@ -168,6 +168,22 @@ class Loading(unittest.TestCase):
             self.assertEqual(s["error"], "The game could not load: stone-drift.wasm.gz is missing")
             shutil.move(program + ".away", program)
 
+            # A file of another build (a new one arrived while the page came from a cache) is
+            # never run beside this page's: the line says to reload.
+            script = os.path.join(served, "stone-drift.js.gz")
+            with gzip.open(script) as f:
+                text = f.read()
+            shutil.move(script, script + ".away")
+            with open(script, "wb") as f:
+                f.write(gzip.compress(text + b"\nwindow.testBuild = 'another';\n", mtime=0))
+            b.send("Network.clearBrowserCache")  # (the last visit's copy would still do)
+            page.open()
+            s = page.wait_state("failed", 60)
+            self.assertEqual(s["error"], "A new version of the game arrived while this page loaded: "
+                             "reload the page to play it.")
+            self.assertIsNone(b.evaluate("window.testBuild || null"), "the other build's program ran")
+            shutil.move(script + ".away", script)
+
 
 # Every change of the loading bar, as the page shows it: [count, total, the line's text].
 _WATCH_PROGRESS = """document.addEventListener('DOMContentLoaded', () => {
