@@ -5,6 +5,8 @@
 #include <GLES3/gl3.h>
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -501,12 +503,64 @@ BatchWriter::BatchWriter(Kind kind, int count, const Vertex& look, bool oneColou
   }
 }
 
+// A filled quad of one opaque colour that lies square to the window, drawn without a texture or
+// the depth test, sets the pixels of a rectangle to that colour and nothing else: a clear of that
+// rectangle does the same, and far cheaper on a software GPU than the triangles (the HUD's black
+// bands over the field's edges were a fifth of a browser's frame there). A pixel is the quad's
+// when its centre lies inside; an edge through a centre, where the rule for shared edges would
+// decide, is drawn as triangles.
+bool clearedAsRectangle(const Vertex* v) {
+  const State& s = room.s;
+  DrawKey k = drawKey(true);
+  if (k.texture || k.depthTest || (k.blend && v[0].color[3] < 1.0f)) return false;
+  float x[4], y[4];
+  for (int i = 0; i < 4; ++i) {
+    const float* p = v[i].pos;
+    if (!(p[3] > 0.0f) || p[2] < -p[3] || p[2] > p[3]) return false;
+    x[i] = (p[0] / p[3] + 1.0f) * 0.5f * static_cast<float>(s.viewport[2]) + static_cast<float>(s.viewport[0]);
+    y[i] = (p[1] / p[3] + 1.0f) * 0.5f * static_cast<float>(s.viewport[3]) + static_cast<float>(s.viewport[1]);
+  }
+  float x0 = std::min(std::min(x[0], x[1]), std::min(x[2], x[3]));
+  float x1 = std::max(std::max(x[0], x[1]), std::max(x[2], x[3]));
+  float y0 = std::min(std::min(y[0], y[1]), std::min(y[2], y[3]));
+  float y1 = std::max(std::max(y[0], y[1]), std::max(y[2], y[3]));
+  int corners = 0;  // one bit for each corner of the rectangle that a vertex is on
+  for (int i = 0; i < 4; ++i) {
+    if ((x[i] != x0 && x[i] != x1) || (y[i] != y0 && y[i] != y1)) return false;
+    corners |= 1 << ((x[i] == x1 ? 1 : 0) + (y[i] == y1 ? 2 : 0));
+  }
+  if (corners != 15) return false;
+  auto first = [](float edge, bool& onCentre) {  // the first pixel whose centre is past the edge
+    float c = std::ceil(edge - 0.5f);
+    onCentre = onCentre || c == edge - 0.5f;
+    return c;
+  };
+  bool onCentre = false;
+  float left = std::max(first(x0, onCentre), static_cast<float>(s.viewport[0]));
+  float right = std::min(first(x1, onCentre), static_cast<float>(s.viewport[0] + s.viewport[2]));
+  float bottom = std::max(first(y0, onCentre), static_cast<float>(s.viewport[1]));
+  float top = std::min(first(y1, onCentre), static_cast<float>(s.viewport[1] + s.viewport[3]));
+  if (onCentre) return false;
+  flushBatch();
+  if (right > left && top > bottom) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<int>(left), static_cast<int>(bottom), static_cast<int>(right - left),
+              static_cast<int>(top - bottom));
+    glClearColor(v[0].color[0], v[0].color[1], v[0].color[2], v[0].color[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    ++room.draws;
+  }
+  return true;
+}
+
 void emitPolygon(const Vertex* v, int n) {
   double area = facingArea(n, [v](int i) { return v[i].pos; });
   FaceDraw drawn = faceDraw(area);
   if (drawn == FaceDraw::Culled) return;
   bool oneColour = true;
   for (int i = 1; i < n && oneColour; ++i) oneColour = sameColour(v[0], v[i]);
+  if (drawn == FaceDraw::Fill && n == 4 && oneColour && room.started && clearedAsRectangle(v)) return;
   if (drawn == FaceDraw::Fill) {
     BatchWriter out(Kind::Triangles, 3 * (n - 2), v[0], oneColour);
     for (int i = 1; i + 1 < n; ++i) {
