@@ -241,7 +241,8 @@ void pauseNotices() {
   overlayBegin(width, height);
   if (hint) {
     int s = textScale(height);
-    const std::string line = "F1: controls";
+    // A touch player has no F1: the page's "?" shows the same table.
+    const std::string line = ps.touch ? "?: controls" : "F1: controls";
     qei::overlayText(line, (width - overlayTextWidth(line, s)) / 2, height * 9 / 10 - 4 * s, s,
                      kGrey);
   }
@@ -256,6 +257,8 @@ void pauseSetMuted(bool muted) {
 }
 
 void pauseToggleControls() { toggleControls(); }
+
+bool pauseControlsShown() { return ps.controls; }
 
 // A table: what each control does, then its key, and its controller button and touch control
 // where those are in use. The page's touch pad shows arrows, a dot, "title" and "cam".

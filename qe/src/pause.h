@@ -35,6 +35,7 @@ void pauseTouch(bool on);    // a page's touch controls are in use (the page say
 // The page's own controls for the same state as the keys: its sound button and its "?".
 void pauseSetMuted(bool muted);
 void pauseToggleControls();
+bool pauseControlsShown();   // the player's table of the controls is up (F1 or the page's "?")
 // What the engine shows as its controls, line by line, for the devices in use.
 std::vector<std::string> pauseControlsText(bool controller, bool touch);
 

@@ -121,10 +121,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int qeWebImage(const char* name, const char* pat
 }
 
 // The page's sound button and its "?" change the same state as the keys M and F1; the page
-// learns of the keys' changes from webSoundChanged. Its touch pad, once in use, gets its
-// column in the table of the controls.
+// learns of the keys' changes from webSoundChanged, and whether F1 left the table up from
+// qeWebControlsShown, which it reads every frame. Its touch pad, once in use, gets its column in
+// the table of the controls and the title's hint names "?" for F1.
 extern "C" EMSCRIPTEN_KEEPALIVE void qeWebMute(int muted) { qei::pauseSetMuted(muted != 0); }
 extern "C" EMSCRIPTEN_KEEPALIVE void qeWebControls() { qei::pauseToggleControls(); }
+extern "C" EMSCRIPTEN_KEEPALIVE int qeWebControlsShown() { return qei::pauseControlsShown() ? 1 : 0; }
 extern "C" EMSCRIPTEN_KEEPALIVE void qeWebTouch(int on) { qei::pauseTouch(on != 0); }
 
 // A lost WebGL context given back by the browser (phones take them under memory pressure):

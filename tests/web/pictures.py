@@ -246,6 +246,12 @@ def differing_share(a, b, slack):
     return differences(a, b, slack) / (a.w * a.h)
 
 
+def crop(pic, box):
+    """The part of the picture in the box, as a picture of its own."""
+    (c0, c1), (r0, r1) = _columns(pic, box[0], box[2]), _rows(pic, box[1], box[3])
+    return Picture(c1 - c0, r1 - r0, region(pic, box))
+
+
 def region(pic, box):
     """The bytes of the pixels in the box, row by row: to tell whether a part of the picture
     changed."""

@@ -419,16 +419,34 @@ class Controls(unittest.TestCase):
             page.wait_state("running", 120)
             b = page.browser
             b.wait_for("stoneDrift.touch", 30, "the page in touch mode")
-            b.key("F1", "F1", 112)
 
-            def shows(text):
+            def shows(text, box=(0, 0, 1, 1)):
                 pic = pictures.read_png(b.screenshot_of("#canvas"))
                 # The notices' scale: a 32nd of the height, or twice the screen's scale.
-                return any(pictures.shows_text(pic, text, max(s, pic.h // 225)) for s in (2, 4, 6))
+                scales = [max(s, pic.h // 225) for s in (2, 4, 6)]
+                part = pictures.crop(pic, box)
+                return any(pictures.shows_text(part, text, s) for s in scales)
 
+            # The title's hint names the pad's "?", as a touch player has no F1.
+            hint = pictures.CONTROLS_HINT
+            game_page.wait_until(lambda: shows("?: controls", hint), 120, "the touch hint", interval=0.1)
+            self.assertFalse(shows("F1", hint), "the keyboard's hint on a touch screen")
+
+            # "?" follows the engine's table, which F1 opens and closes too.
+            _help_open = "document.querySelector('#help').getAttribute('aria-expanded') === 'true'"
+            b.key("F1", "F1", 112)
             game_page.wait_until(lambda: shows("CONTROLS"), 120, "the controls after F1", interval=0.1)
             self.assertTrue(shows("touch"), "the touch pad's column")
             self.assertTrue(shows("to title   1          title"), "the pad's title control")
+            b.wait_for(_help_open, 30, "\"?\" open after F1")
+            Fingers(page).tap("#help")
+            game_page.wait_until(lambda: not shows("CONTROLS"), 120, "the controls closed by \"?\"", interval=0.1)
+            b.wait_for(f"!({_help_open})", 30, "\"?\" closed")
+            Fingers(page).tap("#help")
+            game_page.wait_until(lambda: shows("CONTROLS"), 120, "the controls opened by \"?\"", interval=0.1)
+            b.key("F1", "F1", 112)
+            b.wait_for(f"!({_help_open})", 30, "\"?\" closed after F1")
+            game_page.wait_until(lambda: not shows("CONTROLS"), 120, "the controls closed by F1", interval=0.1)
 
 
 if __name__ == "__main__":
