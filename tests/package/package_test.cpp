@@ -154,6 +154,9 @@ TEST_F(Package, HoldsTheProgramItsDataAndDesktopFilesOwnedByRootAndNothingElse) 
   for (const auto* table : {&kImages, &kSounds}) {
     for (const AssetFile& a : *table) expected["./usr/share/games/stone-drift/assets/" + std::string(a.path)] = data;
   }
+  // The asset folder goes whole into every build, the prompts the page shows on touch screens too.
+  for (const char* tap : {"tap_continue.tga", "tap_restart.tga"})
+    expected["./usr/share/games/stone-drift/assets/img/" + std::string(tap)] = data;
   EXPECT_EQ(files, expected);
 }
 
