@@ -562,6 +562,9 @@ int qeEntryPoint(int argc, char** argv, QeMainFn gameMain, int flags) {
     std::fprintf(stderr, "game: out of memory while starting\n");
     rc = startupFailed(-2);
   }
+  // Only this start waits for its first picture: an engine started again in the same process
+  // (the tests' sessions draw no first picture through the loop) opens its device at once.
+  loop.soundAfterFirstPicture = false;
   if (rc == -2) return qei::platformExitStatus(2);
   if (rc < 0) return qei::platformExitStatus(1);
   int result = 0;

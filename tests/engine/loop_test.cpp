@@ -2,6 +2,7 @@
 // the events that end the loop, the settings run and the entry points.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -349,6 +350,29 @@ TEST(EntryPoint, MalformedSettingGivesTwoWithoutCallingTheGame) {
   char* argv[] = {name, nullptr};
   EXPECT_EQ(qeEntryPoint(1, argv, recordArgs, 0x70), 2);
   EXPECT_TRUE(argsSeen.empty());
+}
+
+// The program's start opens the sound device only after its first picture; an engine started
+// again in the same process, as the tests start theirs, draws none through the loop and must
+// have its device at once.
+TEST(EntryPoint, AnEngineStartedAgainInTheSameProcessOpensItsSoundDeviceAtOnce) {
+  qeShutdown();
+  {
+    Environment env;
+    env.set("QE_EXIT_AFTER", "soon");
+    char name[] = "game";
+    char* argv[] = {name, nullptr};
+    ASSERT_EQ(qeEntryPoint(1, argv, recordArgs, 0x70), 2);
+  }
+  kit::EngineWindow window;
+  window.width = 160;
+  window.height = 120;
+  ASSERT_EQ(kit::startEngine(window), 0);
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  EXPECT_NE(Mix_QuerySpec(&frequency, &format, &channels), 0)
+      << "the sound device still waits for a first picture";
+  qeShutdown();
 }
 
 }  // namespace
