@@ -94,8 +94,9 @@ _TICKS = """window.testTicks = 0;
   (function tick() { window.testTicks++; requestAnimationFrame(tick); })();"""
 
 
-# The state of SDL's audio context: the game's sound.
-_SOUND = "Module.SDL2.audioContext.state"
+# The state of SDL's audio context: the game's sound. The device opens after the first
+# picture, so for a moment there is none.
+_SOUND = "(Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'not made')"
 _MESSAGE_HIDDEN = "document.querySelector('#message').hidden"
 
 
@@ -109,7 +110,8 @@ class Pause(unittest.TestCase):
             b = page.browser
             b.evaluate(_TICKS)
             # A player's first key starts the sound where the browser waits for one (WebKit
-            # does); Shift does nothing else on the title.
+            # does), once the device is open; Shift does nothing else on the title.
+            b.wait_for(f"{_SOUND} !== 'not made'", 60, "the sound device to open")
             b.key(*KEYS["Shift"])
             b.wait_for(f"{_SOUND} === 'running'", 60, "the sound to play")
             for name, away, back in (("hidden", _HIDE, _SHOW), ("in the background", _BLUR, _FOCUS)):
