@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gfx/gfx.h"
@@ -421,6 +422,53 @@ TEST_F(GfxRoom, TexelsAreModulatedByTheColour) {
   }
 }
 
+// A picture drawn with coordinates past its edges shows its own edge texels there, whatever
+// lies beside it wherever the backend keeps it: one of two colours (red left, green right)
+// made between two others (blue, white), stretched from -1 to 2 across the viewport. Left of
+// its red texels' centres the picture is red, right of its green ones green, and between them
+// a mix of the two alone.
+TEST_F(GfxRoom, EachPictureIsClampedAtItsOwnEdges) {
+  auto picture = [&](int w, int h, auto texel) {
+    std::vector<unsigned char> rgba(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        Rgb c = texel(x);
+        unsigned char* p = &rgba[4 * (size_t(y) * w + x)];
+        p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
+      }
+    return texture(rgba, w, h, w);
+  };
+  unsigned blue = picture(3, 3, [](int) { return Rgb{0, 0, 255}; });
+  unsigned halves = picture(4, 2, [](int x) { return x < 2 ? Rgb{255, 0, 0} : Rgb{0, 255, 0}; });
+  unsigned white = picture(3, 3, [](int) { return Rgb{255, 255, 255}; });
+  ASSERT_TRUE(blue && halves && white);
+  for (unsigned shown : {blue, halves, white}) {
+    clear();
+    gfx::enable(gfx::Cap::Texture2D);
+    gfx::textureBind(shown);
+    gfx::begin(gfx::Prim::Quads);
+    for (const auto& k : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 1}}) {
+      gfx::texCoord2f(3.0f * k.first - 1.0f, 3.0f * k.second - 1.0f);
+      gfx::vertex3f(float(k.first * kSize), float(k.second * kSize), 0.0f);
+    }
+    gfx::end();
+    Picture p = readBack();
+    int wrong = 0;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        Rgb got = p.fromBottom(x, y);
+        float u = -1.0f + 3.0f * (x + 0.5f) / kSize;  // red up to 0.375, green from 0.625
+        bool ok = shown == blue    ? closeTo(got, {0, 0, 255})
+                  : shown == white ? closeTo(got, {255, 255, 255})
+                  : u < 0.35f      ? closeTo(got, {255, 0, 0})
+                  : u > 0.65f      ? closeTo(got, {0, 255, 0})
+                                   : got.b <= 1 && std::abs(got.r + got.g - 255) <= 2;
+        if (!ok && wrong++ < 4) ADD_FAILURE() << "picture " << shown << " at " << x << ", " << y << ": " << got;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 // Colours are clamped to [0, 1] at each corner, then spread across the face.
 TEST_F(GfxRoom, ColoursAreClampedBeforeTheyAreSpreadAcrossAFace) {
   const float xs[4] = {0.0f, 64.0f, 64.0f, 0.0f}, ys[4] = {0.0f, 0.0f, 64.0f, 64.0f};
@@ -472,6 +520,49 @@ void fill(float x0, float y0, float x1, float y1, float r, float g, float b, flo
           float z = 0.0f) {
   gfx::color4f(r, g, b, a);
   rectangle(x0, y0, x1, y1, true, z);
+}
+
+// The frame's own black laid over the whole viewport (as the bands about the field are laid)
+// hides the colours drawn before it and not their depths: a farther face drawn after it still
+// hides behind a nearer one drawn before, and shows beside it.
+TEST_F(GfxRoom, BlackOverTheViewportHidesColoursAndKeepsDepths) {
+  gfx::depthFunc(gfx::Depth::LessEqual);
+  for (bool depthAfter : {false, true}) {
+    SCOPED_TRACE(depthAfter ? "a face tests depth after it" : "nothing tests depth after it");
+    clear();
+    gfx::enable(gfx::Cap::DepthTest);
+    fill(8.0f, 8.0f, 40.0f, 40.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.5f);
+    gfx::disable(gfx::Cap::DepthTest);
+    fill(0.0f, 0.0f, 64.0f, 64.0f, 0.0f, 0.0f, 0.0f);
+    gfx::enable(gfx::Cap::DepthTest);
+    if (depthAfter) fill(24.0f, 24.0f, 56.0f, 56.0f, 1.0f, 0.0f, 0.0f, 1.0f, -0.5f);
+    Picture p = readBack();
+    EXPECT_TRUE(closeTo(p.fromBottom(12, 12), {0, 0, 0})) << p.fromBottom(12, 12);
+    EXPECT_TRUE(closeTo(p.fromBottom(32, 32), {0, 0, 0})) << p.fromBottom(32, 32);
+    EXPECT_TRUE(closeTo(p.fromBottom(48, 48), depthAfter ? Rgb{255, 0, 0} : Rgb{0, 0, 0})) << p.fromBottom(48, 48);
+  }
+}
+
+// Every frame tests depth as if its buffer had just been cleared, however many frames went
+// before: a face far in one frame shows where nearer faces lay in the frames before it, and
+// still hides behind a nearer one of its own frame. Depths near and far in turn, and swept
+// from near to far, for more frames than a backend might go between clears.
+TEST_F(GfxRoom, EveryFrameTestsDepthAsIfTheBufferWereCleared) {
+  gfx::enable(gfx::Cap::DepthTest);
+  for (gfx::Depth func : {gfx::Depth::LessEqual, gfx::Depth::Less}) {
+    for (int frame = 0; frame < 100; ++frame) {
+      SCOPED_TRACE("frame " + std::to_string(frame) + (func == gfx::Depth::Less ? ", Less" : ", LessEqual"));
+      clear();
+      gfx::depthFunc(func);
+      float z = frame < 50 ? (frame % 2 ? -0.9f : 0.9f) : 0.9f - 1.8f * float(frame - 50) / 49.0f;
+      fill(8.0f, 8.0f, 56.0f, 56.0f, 1.0f, 0.0f, 0.0f, 1.0f, z);
+      fill(16.0f, 16.0f, 48.0f, 48.0f, 0.0f, 1.0f, 0.0f, 1.0f, z + 0.05f);
+      fill(24.0f, 24.0f, 40.0f, 40.0f, 0.0f, 0.0f, 1.0f, 1.0f, z - 0.05f);
+      Picture p = readBack();
+      ASSERT_TRUE(closeTo(p.fromBottom(10, 10), {255, 0, 0})) << p.fromBottom(10, 10);
+      ASSERT_TRUE(closeTo(p.fromBottom(32, 32), {0, 255, 0})) << p.fromBottom(32, 32);
+    }
+  }
 }
 void redFill() { fill(8.0f, 8.0f, 56.0f, 56.0f, 1.0f, 0.0f, 0.0f); }
 void greenFill() { fill(24.0f, 24.0f, 40.0f, 40.0f, 0.0f, 1.0f, 0.0f); }
@@ -571,6 +662,44 @@ TEST_F(GfxRoom, PrimitivesAreDrawnInOrderAndInTheirOwnState) {
 // bands over the field's edges), and goes with the batch where it is small (a pixel of a
 // letter): a clear for each of a line's hundred pixels cost more than the whole batch. The same
 // pixels are lit either way, blended or not, and a large one is one call too.
+// The heads-up display's pictures, each its own texture, blended over the field one after
+// another: one draw call, and each quad its own picture.
+TEST_F(GfxRoom, QuadsOfDifferentPicturesShareOneDrawCall) {
+  const Rgb colours[3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  unsigned pictures[3];
+  for (int i = 0; i < 3; ++i) {
+    std::vector<unsigned char> rgba(8 * 8 * 4, 255);
+    for (int t = 0; t < 64; ++t) {
+      rgba[4 * t] = static_cast<unsigned char>(colours[i].r);
+      rgba[4 * t + 1] = static_cast<unsigned char>(colours[i].g);
+      rgba[4 * t + 2] = static_cast<unsigned char>(colours[i].b);
+    }
+    pictures[i] = texture(rgba, 8, 8, 8);
+    ASSERT_NE(pictures[i], 0u);
+  }
+  gfx::enable(gfx::Cap::Blend);
+  gfx::blendSourceAlpha();
+  clear();
+  readBack();
+  long before = gfx::gles3::drawCount();
+  for (int i = 0; i < 3; ++i) {
+    gfx::enable(gfx::Cap::Texture2D);
+    gfx::textureBind(pictures[i]);
+    gfx::begin(gfx::Prim::Quads);
+    const float x = 4.0f + 20.0f * i;
+    for (const auto& k : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 1}}) {
+      gfx::texCoord2f(float(k.first), float(k.second));
+      gfx::vertex3f(x + 16.0f * k.first, 8.0f + 16.0f * k.second, 0.0f);
+    }
+    gfx::end();
+    gfx::disable(gfx::Cap::Texture2D);
+    gfx::textureBind(0);
+  }
+  Picture p = readBack();
+  EXPECT_EQ(gfx::gles3::drawCount() - before, 1);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(closeTo(p.fromBottom(12 + 20 * i, 16), colours[i])) << i << ": " << p.fromBottom(12 + 20 * i, 16);
+}
+
 TEST_F(GfxRoom, SmallOpaqueRectanglesShareOneDrawCall) {
   struct Case {
     const char* name;

@@ -2,6 +2,11 @@
 // here, vertices are transformed to clip space as they come and batched, and the batch is drawn
 // whenever the state it was gathered in changes, and before the picture is shown or read. Only
 // buffer objects and glBufferData, so that it builds for WebGL 2 as it is.
+//
+// In a browser every GL call crosses into the page's script and is checked there, and on a
+// software GPU every change of texture or clear is paid in full; so the room makes only the calls
+// that change what GL has (the record of what is bound), keeps the pictures on shared pages so
+// that the heads-up display is one draw, and clears depth once in many frames (depth slices).
 #include <GLES3/gl3.h>
 #include <SDL.h>
 
@@ -28,6 +33,16 @@ constexpr int kOtherDepth = 4;
 constexpr int kStateDepth = 16;
 // The vertex buffer's first size: a frame of the title screen's.
 constexpr GLsizeiptr kFirstBufferBytes = 64 * 1024;
+// A page of pictures: the game's all fit on one (ten of 256 x 64 and one of 512 x 128, each
+// with its border). A larger picture gets a page of its own size.
+constexpr int kPageWidth = 1024, kPageHeight = 512;
+// Depth is cleared once every kDepthSlices frames that test it: each frame in between draws
+// its depths into the next lower slice of the range, every value of which is nearer than any
+// left by the frames before, as a cleared buffer's are. Each slice keeps 19 of a 24-bit
+// buffer's bits; a buffer of fewer bits is cleared every frame.
+constexpr int kDepthSlices = 32;
+constexpr int kSlicedDepthBits = 24;
+constexpr float kSliceGap = 1.0f / (1 << 20);  // above a 24-bit or float buffer's step
 // A rectangle of fewer pixels than this is drawn with the batch rather than cleared.
 constexpr float kLeastClearedPixels = 64.0f * 64.0f;
 
@@ -65,10 +80,16 @@ struct DrawKey {
   Depth depth;
   unsigned texture;
   bool plain;  // positions alone, each run in one colour
+  // Kept out of rectangles cleared after it was gathered: drawn within scissor alone.
+  bool trimmed;
+  int scissor[4];
+  bool depthOnly;  // its depths again, without its colours (see repairDepth)
   bool operator==(const DrawKey& o) const {
     return std::memcmp(viewport, o.viewport, sizeof viewport) == 0 &&
            depthTest == o.depthTest && depthMask == o.depthMask && blend == o.blend &&
-           depth == o.depth && texture == o.texture && plain == o.plain;
+           depth == o.depth && texture == o.texture && plain == o.plain &&
+           trimmed == o.trimmed && (!trimmed || std::memcmp(scissor, o.scissor, sizeof scissor) == 0) &&
+           depthOnly == o.depthOnly;
   }
 };
 
@@ -77,6 +98,35 @@ struct Run {
   Kind kind;
   float color[4];
   int first, count;
+};
+
+// The pictures share pages: each picture lies on one, inside a border of its own edge texels
+// repeated, and a vertex's texture coordinate is moved onto the page and clamped to the
+// picture's texel centres, so that a page samples as each picture's own clamped texture would.
+// A picture's handle is its place in the list, plus one, never given again.
+struct Page {
+  GLuint texture = 0;
+  int width = 0, height = 0;
+  int shelfX = 0, shelfY = 0, shelfHeight = 0;  // where the next picture goes
+  int pictures = 0;                             // live pictures on it
+};
+struct Picture {
+  int page = -1;  // -1 once deleted
+  float at[2], size[2];  // the picture's (0, 0) on the page, and its (1, 1) less (0, 0)
+  float within[4];       // its lowest and highest texel centres, in page coordinates
+};
+
+// What the context has been set to, so that a batch makes only the calls that change it. Made
+// unknown whenever the context is new (every field then differs from what is asked).
+struct Bound {
+  GLuint program = ~0u, vao = ~0u, texture = ~0u;
+  int viewport[4] = {-1, -1, -1, -1};
+  int depthTest = -1, depthMask = -1, blend = -1, scissor = -1, colorMask = -1;
+  int scissorRect[4] = {-1, -1, -1, -1};
+  GLenum depthFunc = 0;
+  float depthRange[2] = {-1.0f, -1.0f};
+  float clearColor[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+  float plainColor[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
 };
 
 struct Room {
@@ -106,10 +156,34 @@ struct Room {
   std::vector<Run> runs;
   DrawKey batchKey{};
   long draws = 0;
-  bool depthToClear = false;  // the frame's depth clear, not made until a draw tests depth
+  // The frame has not tested depth yet: its first draw that does takes the next slice.
+  bool depthUnused = false;
+  int depthSlices = 1;  // 1 when the buffer is too coarse to slice
+  int depthSlice = 0;   // the slice of the last frame that tested depth
+  int drawable[2] = {0, 0};  // the window's size in pixels, as its depth buffer was
   GLsizeiptr bufferBytes = 0;  // the vertex buffer's size
   GLsizeiptr bufferUsed = 0;   // how much of it this store's batches have taken
+  // Since the frame's clear, nothing has been drawn but the batch still gathered: the picture is
+  // the clear's colour wherever the batch leaves it.
+  bool onlyBatch = false;
+  // A batch drawn trimmed, that wrote depths: kept, for its depths to be drawn in full should a
+  // later draw of the frame test them.
+  bool depthHeld = false;
+  DrawKey heldKey{};
+  std::vector<Vertex> heldBatch;
+  std::vector<Corner> heldCorners;
+  std::vector<Run> heldRuns;
+  Bound bound;
+  std::vector<Page> pages;
+  std::vector<Picture> pictures;
 } room;
+
+// The live picture behind a handle, or null.
+const Picture* pictureOf(unsigned handle) {
+  if (handle == 0 || handle > room.pictures.size()) return nullptr;
+  const Picture& p = room.pictures[handle - 1];
+  return p.page >= 0 ? &p : nullptr;
+}
 
 Stack& stackOf(Matrix m) { return room.stacks[static_cast<int>(m)]; }
 int depthLimit(Matrix m) { return m == Matrix::ModelView ? kModelViewDepth : kOtherDepth; }
@@ -166,7 +240,8 @@ DrawKey drawKey(bool oneColour) {
   k.depthMask = s.depthTest && s.depthMask;
   k.depth = s.depthTest ? s.depth : Depth::Less;
   k.blend = s.blend && s.blendSourceAlpha;  // blending with one and zero is no blending
-  k.texture = s.texture2D ? s.texture : 0;
+  const Picture* p = s.texture2D ? pictureOf(s.texture) : nullptr;
+  k.texture = p ? room.pages[p->page].texture : 0;
   k.plain = oneColour && !k.texture;
   return k;
 }
@@ -179,37 +254,117 @@ GLenum glDepth(Depth d) {
   }
 }
 
-// The whole state is set before each batch is drawn: the shared bodies (textures, the frame's
-// clear) make GL calls of their own, and a handful of calls per batch costs nothing.
+// The calls that set GL's state, each made only when GL has something else (Bound).
+void useProgram(GLuint p) {
+  if (room.bound.program != p) glUseProgram(room.bound.program = p);
+}
+void bindVertexArray(GLuint a) {
+  if (room.bound.vao != a) glBindVertexArray(room.bound.vao = a);
+}
+void bindTexture(GLuint t) {
+  if (room.bound.texture != t) glBindTexture(GL_TEXTURE_2D, room.bound.texture = t);
+}
+void setViewport(const int v[4]) {
+  if (std::memcmp(room.bound.viewport, v, sizeof room.bound.viewport) == 0) return;
+  std::memcpy(room.bound.viewport, v, sizeof room.bound.viewport);
+  glViewport(v[0], v[1], v[2], v[3]);
+}
+void setCap(int& known, GLenum cap, bool on) {
+  if (known == int(on)) return;
+  known = on;
+  if (on) glEnable(cap); else glDisable(cap);
+}
+void setDepthMask(bool on) {
+  if (room.bound.depthMask != int(on)) glDepthMask((room.bound.depthMask = on) ? GL_TRUE : GL_FALSE);
+}
+void setDepthFunc(GLenum f) {
+  if (room.bound.depthFunc != f) glDepthFunc(room.bound.depthFunc = f);
+}
+void setDepthRange(float nearer, float farther) {
+  float* r = room.bound.depthRange;
+  if (r[0] == nearer && r[1] == farther) return;
+  r[0] = nearer;
+  r[1] = farther;
+  glDepthRangef(nearer, farther);
+}
+bool setColour(float known[4], const float c[4]) {
+  if (std::memcmp(known, c, 4 * sizeof(float)) == 0) return false;
+  std::memcpy(known, c, 4 * sizeof(float));
+  return true;
+}
+void setClearColour(const float c[4]) {
+  if (setColour(room.bound.clearColor, c)) glClearColor(c[0], c[1], c[2], c[3]);
+}
+
+// The frame's first draw that tests depth: the next slice of the depth range, or a clear of the
+// whole buffer when the slices are spent (or the buffer is new: after a new context, a resize).
+// A frame that tests no depth (the title screen) neither clears nor takes a slice.
+void takeDepthSlice() {
+  room.depthUnused = false;
+  if (++room.depthSlice >= room.depthSlices) {
+    room.depthSlice = 0;
+    setCap(room.bound.scissor, GL_SCISSOR_TEST, false);
+    setDepthMask(true);
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+  const float n = static_cast<float>(room.depthSlices);
+  const int k = room.depthSlice;
+  setDepthRange(static_cast<float>(room.depthSlices - k - 1) / n + (room.depthSlices > 1 ? kSliceGap : 0.0f),
+                static_cast<float>(room.depthSlices - k) / n);
+}
+
+void drawBatch();
+
+// A trimmed batch left the depths of the pixels it was kept from unwritten, which no later draw
+// of the frame has needed so far; this one tests depth, so they are drawn now: the same batch
+// again, untrimmed and without colour, gives every pixel the depth it would have had.
+void repairDepth() {
+  room.depthHeld = false;
+  std::swap(room.batchKey, room.heldKey);
+  room.batch.swap(room.heldBatch);
+  room.corners.swap(room.heldCorners);
+  room.runs.swap(room.heldRuns);
+  drawBatch();
+  std::swap(room.batchKey, room.heldKey);
+  room.batch.swap(room.heldBatch);
+  room.corners.swap(room.heldCorners);
+  room.runs.swap(room.heldRuns);
+}
+
+void setColourMask(bool on) {
+  if (room.bound.colorMask == int(on)) return;
+  room.bound.colorMask = on;
+  const GLboolean b = on ? GL_TRUE : GL_FALSE;
+  glColorMask(b, b, b, b);
+}
+
+void setScissor(const int r[4]) {
+  setCap(room.bound.scissor, GL_SCISSOR_TEST, true);
+  if (std::memcmp(room.bound.scissorRect, r, sizeof room.bound.scissorRect) == 0) return;
+  std::memcpy(room.bound.scissorRect, r, sizeof room.bound.scissorRect);
+  glScissor(r[0], r[1], r[2], r[3]);
+}
+
 void drawBatch() {
   const DrawKey& k = room.batchKey;
-  glUseProgram(k.plain ? room.plain : k.texture ? room.textured : room.shaded);
-  glBindVertexArray(k.plain ? room.vaoPlain : room.vao);
-  glViewport(k.viewport[0], k.viewport[1], k.viewport[2], k.viewport[3]);
+  if (k.depthTest && room.depthHeld && !k.depthOnly) repairDepth();
+  room.onlyBatch = false;
+  useProgram(k.plain ? room.plain : k.texture ? room.textured : room.shaded);
+  bindVertexArray(k.plain ? room.vaoPlain : room.vao);
+  setViewport(k.viewport);
+  setCap(room.bound.depthTest, GL_DEPTH_TEST, k.depthTest);
   if (k.depthTest) {
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(glDepth(k.depth));
-  } else {
-    glDisable(GL_DEPTH_TEST);
+    setDepthFunc(glDepth(k.depth));
+    if (room.depthUnused) takeDepthSlice();  // a clear of the whole buffer: before the scissor
   }
-  if (k.depthTest && room.depthToClear) {
-    glDepthMask(GL_TRUE);
-    glClearDepthf(1.0f);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    room.depthToClear = false;
-  }
-  glDepthMask(k.depthMask ? GL_TRUE : GL_FALSE);
-  if (k.blend) {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  } else {
-    glDisable(GL_BLEND);
-  }
-  glDisable(GL_CULL_FACE);  // culled already, by the polygon's own winding
-  if (k.texture) {
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, k.texture);
-  }
+  if (k.trimmed)
+    setScissor(k.scissor);
+  else
+    setCap(room.bound.scissor, GL_SCISSOR_TEST, false);
+  setColourMask(!k.depthOnly);
+  setDepthMask(k.depthMask);
+  setCap(room.bound.blend, GL_BLEND, k.blend);
+  if (k.texture) bindTexture(k.texture);
 
   glBindBuffer(GL_ARRAY_BUFFER, room.vbo);
   // The buffer keeps its size, and each batch goes after the last one (at a whole vertex of its
@@ -235,17 +390,58 @@ void drawBatch() {
   const int base = static_cast<int>(room.bufferUsed / stride);
   room.bufferUsed += bytes;
   for (const Run& r : room.runs) {
-    if (k.plain) glUniform4fv(room.plainColorAt, 1, r.color);
+    if (k.plain && setColour(room.bound.plainColor, r.color)) glUniform4fv(room.plainColorAt, 1, r.color);
     glDrawArrays(r.kind == Kind::Lines ? GL_LINES : GL_TRIANGLES, base + r.first, r.count);
     ++room.draws;
   }
 }
 
 void flushBatch() {
-  if (room.started && !room.runs.empty()) drawBatch();
+  if (room.started && !room.runs.empty()) {
+    drawBatch();
+    const DrawKey& k = room.batchKey;
+    if (k.trimmed && k.depthTest && k.depthMask) {
+      room.depthHeld = true;
+      room.heldKey = k;
+      room.heldKey.trimmed = false;
+      room.heldKey.depthOnly = true;
+      room.batch.swap(room.heldBatch);
+      room.corners.swap(room.heldCorners);
+      room.runs.swap(room.heldRuns);
+    }
+  }
   room.batch.clear();
   room.corners.clear();
   room.runs.clear();
+}
+
+// The pending batch kept out of the rectangle r (x, y, width, height in window pixels), cleared
+// to the frame's own colour: drawn within what is left of its scissor, if that is a rectangle.
+// False when it is not (a rectangle in the middle, or across a corner).
+bool trimBatch(const int r[4]) {
+  DrawKey& k = room.batchKey;
+  const int* was = k.trimmed ? k.scissor : k.viewport;
+  int x0 = was[0], y0 = was[1], x1 = was[0] + was[2], y1 = was[1] + was[3];
+  const int rx0 = r[0], ry0 = r[1], rx1 = r[0] + r[2], ry1 = r[1] + r[3];
+  if (rx1 <= x0 || rx0 >= x1 || ry1 <= y0 || ry0 >= y1) return true;  // the batch is not there
+  const bool acrossX = rx0 <= x0 && rx1 >= x1, acrossY = ry0 <= y0 && ry1 >= y1;
+  if (acrossX && ry0 <= y0) {
+    y0 = std::min(ry1, y1);
+  } else if (acrossX && ry1 >= y1) {
+    y1 = std::max(ry0, y0);
+  } else if (acrossY && rx0 <= x0) {
+    x0 = std::min(rx1, x1);
+  } else if (acrossY && rx1 >= x1) {
+    x1 = std::max(rx0, x0);
+  } else {
+    return false;
+  }
+  k.trimmed = true;
+  k.scissor[0] = x0;
+  k.scissor[1] = y0;
+  k.scissor[2] = x1 - x0;
+  k.scissor[3] = y1 - y0;
+  return true;
 }
 
 void setEnabled(Cap c, bool on) {
@@ -324,22 +520,28 @@ constexpr const char* kVertexShader = R"(#version 300 es
 layout(location = 0) in vec4 position;
 layout(location = 1) in vec4 color;
 layout(location = 2) in vec2 texCoord;
+layout(location = 3) in vec4 within;
 out vec4 vColor;
 out vec2 vTexCoord;
+flat out vec4 vWithin;
 void main() {
   gl_Position = position;
   vColor = color;
   vTexCoord = texCoord;
+  vWithin = within;
 }
 )";
+// Clamped to the picture's texel centres, a linear sample of the page is the one its own
+// texture clamped at the edges would give.
 constexpr const char* kFragmentShader = R"(#version 300 es
 precision highp float;
 uniform sampler2D picture;
 in vec4 vColor;
 in vec2 vTexCoord;
+flat in vec4 vWithin;
 out vec4 fragColor;
 void main() {
-  fragColor = vColor * texture(picture, vTexCoord);
+  fragColor = vColor * texture(picture, clamp(vTexCoord, vWithin.xy, vWithin.zw));
 }
 )";
 constexpr const char* kShadedVertexShader = R"(#version 300 es
@@ -432,7 +634,15 @@ void makeBuffers() {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<const void*>(offsetof(Vertex, uv)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(offsetof(Vertex, within)));
   room.bufferBytes = room.bufferUsed = 0;
+  // What no batch changes, set once for the context.
+  glDisable(GL_CULL_FACE);  // culled already, by the polygon's own winding
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glActiveTexture(GL_TEXTURE0);
+  glClearDepthf(1.0f);
 }
 
 void freeObjects() {
@@ -443,6 +653,26 @@ void freeObjects() {
     if (a) glDeleteVertexArrays(1, &a);
   room.textured = room.shaded = room.plain = room.vao = room.vaoPlain = room.vbo = 0;
   room.bufferBytes = room.bufferUsed = 0;
+  room.bound = Bound{};
+}
+
+// The pages go with the context; their pictures' handles stay spent.
+void freePages() {
+  for (Page& p : room.pages)
+    if (p.texture) glDeleteTextures(1, &p.texture);
+  room.pages.clear();
+  for (Picture& p : room.pictures) p.page = -1;
+  room.bound.texture = ~0u;
+}
+
+// A new context, or a new depth buffer: the next frame that tests depth clears it.
+void depthUnknown() { room.depthSlice = room.depthSlices - 1; }
+
+void depthStart() {
+  GLint bits = 0;
+  glGetIntegerv(GL_DEPTH_BITS, &bits);
+  room.depthSlices = bits >= kSlicedDepthBits ? kDepthSlices : 1;
+  depthUnknown();
 }
 
 float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
@@ -470,13 +700,17 @@ void shade(Vertex& v, const float pos[4]) {
   if (room.textureIdentity) {
     v.uv[0] = tc[0];
     v.uv[1] = tc[1];
-    return;
+  } else {
+    const float* t = top(Matrix::Texture).m;
+    float q = t[3] * tc[0] + t[7] * tc[1] + t[15];
+    q = q != 0.0f ? q : 1.0f;
+    v.uv[0] = (t[0] * tc[0] + t[4] * tc[1] + t[12]) / q;
+    v.uv[1] = (t[1] * tc[0] + t[5] * tc[1] + t[13]) / q;
   }
-  const float* t = top(Matrix::Texture).m;
-  float q = t[3] * tc[0] + t[7] * tc[1] + t[15];
-  q = q != 0.0f ? q : 1.0f;
-  v.uv[0] = (t[0] * tc[0] + t[4] * tc[1] + t[12]) / q;
-  v.uv[1] = (t[1] * tc[0] + t[5] * tc[1] + t[13]) / q;
+  const Picture* p = room.s.texture2D ? pictureOf(room.s.texture) : nullptr;
+  if (!p) return;  // untextured: the coordinate is not read
+  for (int i = 0; i < 2; ++i) v.uv[i] = p->at[i] + v.uv[i] * p->size[i];
+  std::memcpy(v.within, p->within, sizeof v.within);
 }
 
 FaceDraw faceDraw(double area) {
@@ -547,16 +781,23 @@ bool clearedAsRectangle(const Vertex* v) {
   if (onCentre) return false;
   if (right > left && top > bottom && (right - left) * (top - bottom) < kLeastClearedPixels)
     return false;
+  if (!(right > left && top > bottom)) return true;
+  const int rect[4] = {static_cast<int>(left), static_cast<int>(bottom),
+                       static_cast<int>(right - left), static_cast<int>(top - bottom)};
+  // The frame's own black over a picture of nothing but the clear and the batch (the field's
+  // lines, under the bands about them): the batch need only be kept out of the rectangle, and
+  // the pixels there are the clear's already. No clear and no draw of its own.
+  static const float kFrameColour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  if (room.onlyBatch && std::memcmp(v[0].color, kFrameColour, sizeof kFrameColour) == 0 &&
+      (room.runs.empty() || trimBatch(rect)))
+    return true;
   flushBatch();
-  if (right > left && top > bottom) {
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(static_cast<int>(left), static_cast<int>(bottom), static_cast<int>(right - left),
-              static_cast<int>(top - bottom));
-    glClearColor(v[0].color[0], v[0].color[1], v[0].color[2], v[0].color[3]);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
-    ++room.draws;
-  }
+  setScissor(rect);
+  setColourMask(true);
+  setClearColour(v[0].color);
+  glClear(GL_COLOR_BUFFER_BIT);
+  room.onlyBatch = false;
+  ++room.draws;
   return true;
 }
 
@@ -616,6 +857,7 @@ bool contextStart() {
   }
   makeBuffers();
   glGetIntegerv(GL_VIEWPORT, room.s.viewport);  // GL's first viewport is the window
+  depthStart();
   if (glGetError() != GL_NO_ERROR) {
     SDL_SetError("the drawing buffers could not be made");
     freeObjects();
@@ -629,20 +871,25 @@ void contextEnd() {
   room.batch.clear();
   room.corners.clear();
   room.runs.clear();
-  if (room.started) freeObjects();
+  if (room.started) {
+    freeObjects();
+    freePages();
+  }
   room.started = false;
   gles3::meshForgetAll();
 }
 
 // The objects of the lost context are gone with it: their names are let go (deleting a lost
 // object does nothing but report an error, cleared here), and the batch drawn for them is
-// dropped. Every batch sets the whole state from the record, so nothing else is due.
+// dropped. What GL is known to have is forgotten, so the next batch sets all of it again; the
+// pictures' pages are gone with the context, and their owners make them again.
 bool contextRestored() {
   if (!room.started) return false;
   room.batch.clear();
   room.corners.clear();
   room.runs.clear();
   freeObjects();
+  freePages();
   while (glGetError() != GL_NO_ERROR) {
   }
   if (!makePrograms()) {
@@ -651,6 +898,7 @@ bool contextRestored() {
     return false;
   }
   makeBuffers();
+  depthStart();
   return glGetError() == GL_NO_ERROR;
 }
 
@@ -665,13 +913,25 @@ void beginFrame(int x, int y, int w, int h) {
   s.viewport[2] = w;
   s.viewport[3] = h;
   s.depthMask = true;
-  glViewport(x, y, w, h);
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  setViewport(s.viewport);
+  static const float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  setClearColour(kBlack);
+  setCap(room.bound.scissor, GL_SCISSOR_TEST, false);
+  setColourMask(true);
   glClear(GL_COLOR_BUFFER_BIT);
-  // Depth is cleared before the frame's first draw that tests it: without the test GL neither
-  // reads nor writes depth, so a frame with none (the title screen) need not clear it at all,
-  // and on the software renderer that clear costs a fifth of a core at 60 Hz.
-  room.depthToClear = true;
+  // Depth is cleared (or sliced) before the frame's first draw that tests it: without the test
+  // GL neither reads nor writes depth, so a frame with none (the title screen) need not clear
+  // it at all, and on the software renderer that clear costs a fifth of a core at 60 Hz. A
+  // window of a new size has a new depth buffer, cleared before it is sliced.
+  room.depthUnused = true;
+  room.onlyBatch = true;
+  room.depthHeld = false;
+  int drawable[2] = {0, 0};
+  if (SDL_Window* window = SDL_GL_GetCurrentWindow()) SDL_GL_GetDrawableSize(window, &drawable[0], &drawable[1]);
+  if (std::memcmp(drawable, room.drawable, sizeof drawable) != 0) {
+    std::memcpy(room.drawable, drawable, sizeof drawable);
+    depthUnknown();
+  }
 }
 
 void viewportGet(int vp[4]) { std::memcpy(vp, room.s.viewport, sizeof room.s.viewport); }
@@ -865,13 +1125,112 @@ void color4f(float r, float g, float b, float a) {
 }
 
 // ----- Textures ------------------------------------------------------------------------------
-// Which texture is bound is the record's: the batch binds its own before it is drawn.
+// Which texture is bound is the record's: the batch binds its own page before it is drawn.
+
+namespace {
+
+// Room for a w x h picture with its border: on the last page if it fits there, else on a new
+// one. The page's index, and the picture's (0, 0) in it.
+int placePicture(int w, int h, int* x, int* y) {
+  const int bw = w + 2, bh = h + 2;
+  if (!room.pages.empty()) {
+    Page& p = room.pages.back();
+    if (p.shelfX + bw > p.width) {  // a new shelf under the last
+      p.shelfY += p.shelfHeight;
+      p.shelfX = p.shelfHeight = 0;
+    }
+    if (p.shelfX + bw <= p.width && p.shelfY + bh <= p.height) {
+      *x = p.shelfX + 1;
+      *y = p.shelfY + 1;
+      p.shelfX += bw;
+      p.shelfHeight = std::max(p.shelfHeight, bh);
+      return static_cast<int>(room.pages.size()) - 1;
+    }
+  }
+  Page p;
+  p.width = std::max(kPageWidth, bw);
+  p.height = std::max(kPageHeight, bh);
+  glGenTextures(1, &p.texture);
+  bindTexture(p.texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, p.width, p.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  p.shelfX = bw;
+  p.shelfHeight = bh;
+  *x = *y = 1;
+  room.pages.push_back(p);
+  return static_cast<int>(room.pages.size()) - 1;
+}
+
+void pageRelease(int page) {
+  Page& p = room.pages[page];
+  if (--p.pictures > 0) return;
+  // An empty page is let go, unless it is the last, which is only emptied.
+  if (page + 1 < static_cast<int>(room.pages.size())) {
+    if (p.texture) glDeleteTextures(1, &p.texture);
+    if (room.bound.texture == p.texture) room.bound.texture = ~0u;
+    p.texture = 0;
+    p.shelfX = p.width;  // full: nothing is placed on it again
+    p.shelfY = p.height;
+  } else {
+    p.shelfX = p.shelfY = p.shelfHeight = 0;
+  }
+}
+
+}  // namespace
+
+// The picture with its border of repeated edge texels, in one upload to its page.
+unsigned textureCreate(const void* rgba, int w, int h, int rowPixels) {
+  if (w <= 0 || h <= 0 || rowPixels < w) return 0;
+  flushBatch();  // a page being written is not drawn from in the same batch
+  while (glGetError() != GL_NO_ERROR) {
+  }  // an error left by other drawing must not be taken for ours
+  const int bw = w + 2, bh = h + 2;
+  std::vector<unsigned char> bordered(size_t(bw) * bh * 4);
+  const unsigned char* from = static_cast<const unsigned char*>(rgba);
+  for (int y = 0; y < bh; ++y) {
+    const int sy = std::min(std::max(y - 1, 0), h - 1);
+    for (int x = 0; x < bw; ++x) {
+      const int sx = std::min(std::max(x - 1, 0), w - 1);
+      std::memcpy(&bordered[4 * (size_t(y) * bw + x)], from + 4 * (size_t(sy) * rowPixels + sx), 4);
+    }
+  }
+  int x = 0, y = 0;
+  const int page = placePicture(w, h, &x, &y);
+  Page& p = room.pages[page];
+  bindTexture(p.texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, x - 1, y - 1, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE, bordered.data());
+  if (glGetError() != GL_NO_ERROR) {
+    ++p.pictures;
+    pageRelease(page);
+    return 0;
+  }
+  ++p.pictures;
+  Picture pic;
+  pic.page = page;
+  const float pw = static_cast<float>(p.width), ph = static_cast<float>(p.height);
+  pic.at[0] = static_cast<float>(x) / pw;
+  pic.at[1] = static_cast<float>(y) / ph;
+  pic.size[0] = static_cast<float>(w) / pw;
+  pic.size[1] = static_cast<float>(h) / ph;
+  pic.within[0] = (static_cast<float>(x) + 0.5f) / pw;
+  pic.within[1] = (static_cast<float>(y) + 0.5f) / ph;
+  pic.within[2] = (static_cast<float>(x + w) - 0.5f) / pw;
+  pic.within[3] = (static_cast<float>(y + h) - 0.5f) / ph;
+  room.pictures.push_back(pic);
+  return static_cast<unsigned>(room.pictures.size());
+}
 
 void textureDelete(unsigned tex) {
-  if (!tex) return;
+  if (!pictureOf(tex)) return;
   flushBatch();
-  GLuint t = tex;
-  glDeleteTextures(1, &t);
+  Picture& pic = room.pictures[tex - 1];
+  pageRelease(pic.page);
+  pic.page = -1;
   if (room.s.texture == tex) room.s.texture = 0;  // as GL unbinds a deleted texture
 }
 

@@ -11,13 +11,16 @@
 namespace gfx {
 namespace gles3 {
 
-// One vertex as the room gathers it: clip-space position, colour, texture coordinate. Made
-// without zeroing, as the batch grows by thousands at a time and each is written at once.
+// One vertex as the room gathers it: clip-space position, colour, texture coordinate (on the
+// page of pictures its texture lies on), and the rectangle of that page the coordinate is
+// clamped to (lowest and highest texel centres of its picture). Made without zeroing, as the
+// batch grows by thousands at a time and each is written at once.
 struct Vertex {
   Vertex() {}
   float pos[4];
   float color[4];
   float uv[2];
+  float within[4];
 };
 // A vertex of a plain batch: its clip-space position alone.
 struct Corner {

@@ -8,6 +8,7 @@
 namespace gfx {
 namespace gl {
 
+#if !defined(QE_GRAPHICS_GLES3)  // GLES3 keeps its pictures on shared pages (gfx_gles3.cpp)
 unsigned textureCreate(const void* rgba, int w, int h, int rowPixels) {
   while (glGetError() != GL_NO_ERROR) {
   }  // an error left by other drawing must not be taken for ours
@@ -29,6 +30,7 @@ unsigned textureCreate(const void* rgba, int w, int h, int rowPixels) {
   }
   return tex;
 }
+#endif
 
 void wireSphere(double radius, int slices, int stacks) {
   if (slices < 1 || stacks < 1 || !(radius > 0.0)) return;
