@@ -12,7 +12,9 @@
 // without it, a frame is the cost of queueing, and the drawing lands later as a stall on
 // whichever frame finds the queue full. On the page, "paced" in the floor's place times the
 // frames of play as the browser runs them instead, as it runs the game's (at most 60 a
-// second): each from its start to the next one's start, the picture shown in between.
+// second): each from its start to the next one's start, the picture shown in between. When the
+// page counts its WebGL calls (web_frame_time.py's "calls"), a last line gives the calls of a
+// frame of play and of the floor's.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -39,6 +41,7 @@ struct Timing {
   bool floor = false;
   size_t lines = 0;
   std::vector<double> play, least;  // the game's frames and the floor's, in milliseconds
+  long playCalls = 0, leastCalls = 0;  // the page's WebGL calls in them, when it counts
   // Where the run is: the episode (0 and 1 warm up: lists compiled, caches filled; then the
   // game's and the floor's in turn) and its frame; -1 before the episode's scene is set out.
   int episode = 0, frame = -1, length = 0;
@@ -77,6 +80,15 @@ int step() {
   return episode;
 }
 
+// The page's WebGL calls so far, when it counts them; else (and off the page) -1.
+long glCalls() {
+#ifdef __EMSCRIPTEN__
+  return EM_ASM_INT({ return typeof self.glCalls === "number" ? self.glCalls : -1; });
+#else
+  return -1;
+#endif
+}
+
 void report(const char* what, std::vector<double> ms) {
   double mean = 0;
   for (double v : ms) mean += v;
@@ -93,6 +105,10 @@ void reportAll() {
     std::snprintf(what, sizeof what, "floor of %zu lines, ", run.lines);
     report(what, run.least);
   }
+  if (glCalls() >= 0 && run.floor)
+    std::printf("GL calls a frame of %d rocks: %.1f of play, %.1f of the floor\n", run.rocks,
+                double(run.playCalls) / double(run.play.size()),
+                double(run.leastCalls) / double(run.least.size()));
   std::fflush(stdout);
 }
 
@@ -146,13 +162,16 @@ int main(int argc, char** argv) {
   if (paced) emscripten_set_main_loop(browserStep, 0, 1);  // does not return
 #endif
   while (!done()) {
+    long calls = glCalls();
     auto t0 = std::chrono::steady_clock::now();
     int episode = step();
     if (episode < 0) continue;
     drawnOut();
     double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    if (timedEpisode(episode)) samples(episode).push_back(ms);
+    if (!timedEpisode(episode)) continue;
+    samples(episode).push_back(ms);
+    (onFloor(episode) ? run.leastCalls : run.playCalls) += glCalls() - calls;
   }
   reportAll();
   return 0;

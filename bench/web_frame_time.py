@@ -1,9 +1,10 @@
 """The crowded field's frame, and with "floor" its floor too (or with "paced", the frame as the
 browser runs it), timed in headless Chromium: bench/frame_time.cpp built for the page
 (scripts/bench-web), run in the page's folder with its arguments, its lines read from the
-console. Report only.
+console. With "calls", the frame's WebGL calls and the floor's are counted instead (each call
+through a counting wrapper, so the times are not reported). Report only.
 
-    python3 bench/web_frame_time.py PAGE_FOLDER ROCKS FRAMES [floor|paced]
+    python3 bench/web_frame_time.py PAGE_FOLDER ROCKS FRAMES [floor|paced|calls]
 """
 
 import os
@@ -15,12 +16,30 @@ import game_page  # noqa: E402
 from browser import wait_until  # noqa: E402
 
 
+# Every method of the WebGL 2 context counted in self.glCalls, which frame_time reads.
+COUNT_CALLS = """(() => {
+  self.glCalls = 0;
+  const proto = WebGL2RenderingContext.prototype;
+  for (const name of Object.getOwnPropertyNames(proto)) {
+    const d = Object.getOwnPropertyDescriptor(proto, name);
+    if (typeof d.value !== "function" || name === "constructor") continue;
+    const call = d.value;
+    proto[name] = function () { self.glCalls++; return call.apply(this, arguments); };
+  }
+})();"""
+
+
 def main():
     folder, rocks, frames, mode = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+    counting = mode == ["calls"]
+    if counting:
+        mode = ["floor"]
     game_page.PAGE = folder
     with game_page.GamePage() as page:
         # The program's arguments, as a command line would give them.
         page.browser.before_load(f"window.testArguments = {[rocks, frames] + mode!r};")
+        if counting:
+            page.browser.before_load(COUNT_CALLS)
         page.open(canvas=(1024, 768))
         # The console's lines are the only word from the program, once it has run all its frames
         # (the floor's comes last).
@@ -31,6 +50,10 @@ def main():
         if page.browser.evaluate("stoneDrift.state") == "failed":
             sys.exit(f"the page failed: {page.browser.evaluate('stoneDrift.error')}\n{page.console_text()}")
         for line in page.console_lines():
+            if counting:
+                if line.startswith("GL calls"):
+                    print(f"page GLES3/WebGL2 against page floor: {line}")
+                continue
             if re.match(r"(floor of \d+ lines, )?frame of ", line):
                 mean = float(re.search(r"mean ([0-9.]+) ms", line).group(1))
                 name = "page floor" if line.startswith("floor") else "page GLES3/WebGL2"
