@@ -1164,26 +1164,25 @@ int placePicture(int w, int h, int* x, int* y) {
   return static_cast<int>(room.pages.size()) - 1;
 }
 
+// An empty page is let go: the last one from the list too, any other stays in it, full, so
+// that the pages' places do not move.
 void pageRelease(int page) {
   Page& p = room.pages[page];
   if (--p.pictures > 0) return;
-  // An empty page is let go, unless it is the last, which is only emptied.
-  if (page + 1 < static_cast<int>(room.pages.size())) {
-    if (p.texture) glDeleteTextures(1, &p.texture);
-    if (room.bound.texture == p.texture) room.bound.texture = ~0u;
-    p.texture = 0;
-    p.shelfX = p.width;  // full: nothing is placed on it again
-    p.shelfY = p.height;
-  } else {
-    p.shelfX = p.shelfY = p.shelfHeight = 0;
-  }
+  if (p.texture) glDeleteTextures(1, &p.texture);
+  if (room.bound.texture == p.texture) room.bound.texture = ~0u;
+  p.texture = 0;
+  p.shelfX = p.width;
+  p.shelfY = p.height;
+  if (page + 1 == static_cast<int>(room.pages.size())) room.pages.pop_back();
 }
 
 }  // namespace
 
 // The picture with its border of repeated edge texels, in one upload to its page.
 unsigned textureCreate(const void* rgba, int w, int h, int rowPixels) {
-  if (w <= 0 || h <= 0 || rowPixels < w) return 0;
+  if (rowPixels == 0) rowPixels = w;  // rows packed, as GL takes a row length of 0
+  if (!rgba || w <= 0 || h <= 0 || rowPixels < w) return 0;
   flushBatch();  // a page being written is not drawn from in the same batch
   while (glGetError() != GL_NO_ERROR) {
   }  // an error left by other drawing must not be taken for ours
