@@ -776,6 +776,22 @@ void freePages() {
   room.bound.texture = ~0u;
 }
 
+// After the context came back: the pages it lost (every one, when it was lost indeed) go with
+// their pictures, whose owners make them again; a page it still has is kept, pictures and all.
+void forgetLostPages() {
+  for (size_t i = 0; i < room.pages.size(); ++i) {
+    Page& p = room.pages[i];
+    if (!p.texture || glIsTexture(p.texture)) continue;
+    p.texture = 0;
+    p.pictures = 0;
+    p.shelfX = p.width;
+    p.shelfY = p.height;
+    for (Picture& pic : room.pictures)
+      if (pic.page == static_cast<int>(i)) pic.page = -1;
+  }
+  while (!room.pages.empty() && !room.pages.back().texture) room.pages.pop_back();
+}
+
 // A new context, or a new depth buffer: the next frame that tests depth clears it.
 void depthUnknown() { room.depthSlice = room.depthSlices - 1; }
 
@@ -995,14 +1011,14 @@ void contextEnd() {
 // The objects of the lost context are gone with it: their names are let go (deleting a lost
 // object does nothing but report an error, cleared here), and the batch drawn for them is
 // dropped. What GL is known to have is forgotten, so the next batch sets all of it again; the
-// pictures' pages are gone with the context, and their owners make them again.
+// pages of pictures it lost go (forgetLostPages), and their owners make the pictures again.
 bool contextRestored() {
   if (!room.started) return false;
   room.batch.clear();
   room.corners.clear();
   room.runs.clear();
   freeObjects();
-  freePages();
+  forgetLostPages();
   while (glGetError() != GL_NO_ERROR) {
   }
   if (!makePrograms()) {
