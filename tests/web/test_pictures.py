@@ -104,8 +104,7 @@ class TouchPrompts(unittest.TestCase):
         desktop = run_desktop_beside({"QE_FIXED_STEP": step, "QE_EXIT_AFTER": str(end), "QE_INPUT": d + "/keys.txt",
                                       "SDL_AUDIODRIVER": "dummy",
                                       "QE_SNAPSHOT": snapshot_list(prompts, lambda n: f"{d}/{n}.png")})
-        with GamePage() as page:
-            page.browser.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        with GamePage(touch=True) as page:
             page.run_to_end({"QE_FIXED_STEP": step, "QE_EXIT_AFTER": str(end), "QE_INPUT": "/tmp/keys.txt",
                              "QE_SNAPSHOT": snapshot_list(prompts, lambda n: f"/tmp/{n}.png")},
                             timeout=120 + end / 5, files={"/tmp/keys.txt": keys.text}, canvas=DESKTOP_SIZE)

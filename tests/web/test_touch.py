@@ -122,12 +122,7 @@ class Fingers:
 
 def touch_page(device, **kw):
     _, w, h, dpr, _ = device
-    page = GamePage(w, h, scale=dpr, mobile=True, **kw)
-    return page
-
-
-def enable_touch(page):
-    page.browser.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+    return GamePage(w, h, scale=dpr, mobile=True, touch=True, **kw)
 
 
 class Layout(unittest.TestCase):
@@ -162,33 +157,32 @@ class Layout(unittest.TestCase):
         rec = "/tmp/session.txt"
         phone, turned, tablet, small = DEVICES
         with touch_page(phone) as page:
-            enable_touch(page)
             page.open({"QE_FIXED_STEP": STEP, "QE_RECORD": rec})
             page.wait_state("running", 120)
             b = page.browser
             fingers = Fingers(page)
             self.check_layout(page, phone)
 
-            # Taps, double taps, a long press, swipes and a pinch, on the controls, the key line
-            # and the picture's edge: the page neither scrolls nor zooms nor selects.
-            for target in ("#pad-left", "#keys", "#pad-title", "#pad-camera"):
+            # Taps, double taps, a long press, swipes and a pinch, on the controls, "?" and the
+            # page below them: the page neither scrolls nor zooms nor selects.
+            for target in ("#pad-left", "#help", "#pad-title", "#pad-camera"):
                 fingers.tap(target)
                 fingers.tap(target)
                 self.still(page, f"a double tap on {target}")
-            x, y = fingers.centre("#keys")
+            x, y = phone[1] / 2, phone[2] - 60  # under the controls, where the key line was
             fingers.down(1, (x, y))
             time.sleep(0.8)  # a long press first
-            fingers.move(1, (x, y - 300))
+            fingers.move(1, (x, y - 250))
             fingers.up(1)
-            self.still(page, "a swipe up from the key line")
+            self.still(page, "a swipe up from the page's foot")
             fingers.down(1, "#pad-left")
             fingers.move(1, (x + 150, y + 20))
             fingers.up(1)
             self.still(page, "a swipe across the controls")
             fingers.down(1, (x - 40, y))
             fingers.down(2, (x + 40, y))
-            fingers.move(1, (x - 150, y - 150))
-            fingers.move(2, (x + 150, y + 150))
+            fingers.move(1, (x - 150, y - 50))
+            fingers.move(2, (x + 150, y + 50))
             fingers.up(1)
             fingers.up(2)
             self.still(page, "a pinch")
@@ -211,9 +205,7 @@ class Layout(unittest.TestCase):
     def test_the_picture_fills_what_the_controls_leave_on_phones_tablets_and_small_frames(self):
         for screen in SCREENS:
             name, w, h, dpr, touch = screen
-            with self.subTest(name), GamePage(w, h, scale=dpr, mobile=touch) as page:
-                if touch:
-                    enable_touch(page)
+            with self.subTest(name), GamePage(w, h, scale=dpr, mobile=touch, touch=touch) as page:
                 page.open({"QE_FIXED_STEP": STEP})
                 page.wait_state("running", 120)
                 b = page.browser
@@ -238,10 +230,7 @@ class Layout(unittest.TestCase):
                         if touch:
                             Fingers(page).tap("#help")
                         else:
-                            x, y = Fingers(page).centre("#help")
-                            for kind in ("mousePressed", "mouseReleased"):
-                                b.send("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y,
-                                                                    "button": "left", "clickCount": 1})
+                            b.click(*Fingers(page).centre("#help"))
                         game_page.wait_until(lambda: self.shows(page, "fire/start") == shown, 30,
                                              f"{name}: the table of the controls {'shown' if shown else 'hidden'}")
                         after = json.loads(b.evaluate(_BOXES))
@@ -282,7 +271,6 @@ class PlayByTouch(unittest.TestCase):
     def test_three_fingers_steer_and_fire_a_slide_turns_back_and_a_whole_game_ends_and_returns_by_taps(self):
         rec = "/tmp/session.txt"
         with touch_page(DEVICES[1]) as page:
-            enable_touch(page)
             page.open({"QE_FIXED_STEP": COARSE_STEP, "QE_RECORD": rec})
             page.wait_state("running", 120)
             fingers = Fingers(page)
@@ -303,12 +291,13 @@ class PlayByTouch(unittest.TestCase):
             self.assertGreater(pictures.red_in(start, SHIP), 0, "no ship at the start")
             self.assertEqual(pictures.red_in(start, pictures.SHIP_COLUMN_ABOVE), 0, "the starting tap fired")
 
-            # A cancelled touch lets go.
-            fingers.down(1, "#pad-reverse")
-            until(lambda: f" down {BTN_DOWN}\n" in recording(page, rec), "reverse pressed")
-            fingers.cancel()
-            until(lambda: f" up {BTN_DOWN}\n" in recording(page, rec), "reverse let go on a cancelled touch")
-            start = canvas()
+            # A cancelled touch lets go (where the driver can cancel one: WebDriver's cannot).
+            if page.browser.cancels_touch:
+                fingers.down(1, "#pad-reverse")
+                until(lambda: f" down {BTN_DOWN}\n" in recording(page, rec), "reverse pressed")
+                fingers.cancel()
+                until(lambda: f" up {BTN_DOWN}\n" in recording(page, rec), "reverse let go on a cancelled touch")
+                start = canvas()
 
             # Thrust, a turn and fire, each under its own finger, all at once. Fire goes down
             # first, and the others only once the game has taken it: the turn is quick enough at
@@ -360,7 +349,6 @@ class Slips(unittest.TestCase):
         rec = "/tmp/session.txt"
         # Upright, where title sits right above the turns.
         with touch_page(DEVICES[0]) as page:
-            enable_touch(page)
             page.open({"QE_FIXED_STEP": STEP, "QE_RECORD": rec})
             page.wait_state("running", 120)
             b, fingers = page.browser, Fingers(page)
@@ -414,7 +402,6 @@ class Slips(unittest.TestCase):
 class Controls(unittest.TestCase):
     def test_the_engines_table_of_the_controls_has_the_touch_pads_column_once_it_is_in_use(self):
         with touch_page(DEVICES[2]) as page:
-            enable_touch(page)
             page.open({"QE_FIXED_STEP": STEP})
             page.wait_state("running", 120)
             b = page.browser
