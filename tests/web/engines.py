@@ -359,7 +359,15 @@ class WebKit(_Other):
                 pass
             self.driver = None
         if self.bus is not None:
-            # With what it started for the browser (the accessibility registry).
+            # With what it started for the browser: the accessibility bus, whose launcher takes
+            # its address off the X display as it ends (killed, it would leave it there for the
+            # next browser to fail to reach), and its registry.
+            try:
+                os.killpg(self.bus.pid, signal.SIGTERM)
+                self.bus.wait(timeout=10)
+            except (ProcessLookupError, PermissionError, subprocess.TimeoutExpired):
+                pass
+            browser._reap_group(self.bus.pid, timeout=5)
             _kill_group(self.bus.pid)
             self.bus.wait()
             self.bus.stdout.close()
