@@ -53,7 +53,10 @@ struct {
   int endSignal = 0;            // the signal that ended the run; 0: none
   bool outOfMemory = false;     // memory ran out in the engine: the run ends where it is
   long running = 0;             // the frame begun last (frame once it is over)
-  bool soundAfterFirstPicture = false;  // the program's start (qeEntryPoint), not a test's
+  // The sound device and the controllers wait for the first picture: the program's start
+  // (qeEntryPoint), not a test's.
+  bool devicesAfterFirstPicture = false;
+  bool controllersWait = false;  // controllersStartup is still to come, after the first picture
 } loop;
 
 // Blocking this long per call keeps a paused game off the processor and still answers a close.
@@ -429,10 +432,12 @@ int qeStartup(const QeOptions& options, int argc, char** argv) {
   qei::replayBegin(loop.settings.replay);
   qei::pauseStart(loop.settings, loop.settings.fixedStep > 0.0f || loop.settings.replay ||
                                      loop.settings.exitAfter >= 0);
-  // The program's device opens once its first picture is out (frameRun); a test's at once.
-  qei::soundStartup(loop.soundAfterFirstPicture);
+  // The program's device and controllers open once its first picture is out (frameRun); a
+  // test's at once.
+  qei::soundStartup(loop.devicesAfterFirstPicture);
   qei::inputReset();
-  qei::controllersStartup();
+  loop.controllersWait = loop.devicesAfterFirstPicture;
+  if (!loop.controllersWait) qei::controllersStartup();
   qei::viewsReset();
   qei::timeStart();
   if (loop.settings.fixedStep > 0.0f) qeTimeSetFixedStep(loop.settings.fixedStep);
@@ -469,9 +474,15 @@ int frameRun() {
   if (!loop.started || exitAfterReached()) return 1;
   if (qei::pauseWaits()) SDL_WaitEventTimeout(nullptr, kPausedWaitMs);
   presentPrevious();
-  // The sound device and every sound for it, after the first picture: the window shows as
-  // soon as a bare one would, and the title makes no sound in its first frame.
-  if (loop.frame == 1) qei::soundOpenDevice();
+  // The sound device and every sound for it, and the controllers already plugged in, after the
+  // first picture: the window shows as soon as a bare one would, and the title makes no sound
+  // in its first frame and takes no button before it is seen. Their events come with this
+  // frame's or the next.
+  if (loop.frame == 1) {
+    qei::soundOpenDevice();
+    if (loop.controllersWait) qei::controllersStartup();
+    loop.controllersWait = false;
+  }
   if (!takeEvents()) return 1;
   if (qei::pauseFrame(loop.frame)) {
     loop.picturePending = true;
@@ -555,7 +566,7 @@ int qeEntryPoint(int argc, char** argv, QeMainFn gameMain, int flags) {
   if (before != onTerminate) previousTerminate = before;
   QeOptions options;
   int rc = 0;
-  loop.soundAfterFirstPicture = true;
+  loop.devicesAfterFirstPicture = true;
   try {
     rc = qeStartup(options, argc, argv);
   } catch (const std::bad_alloc&) {
@@ -563,8 +574,8 @@ int qeEntryPoint(int argc, char** argv, QeMainFn gameMain, int flags) {
     rc = startupFailed(-2);
   }
   // Only this start waits for its first picture: an engine started again in the same process
-  // (the tests' sessions draw no first picture through the loop) opens its device at once.
-  loop.soundAfterFirstPicture = false;
+  // (the tests' sessions draw no first picture through the loop) opens its devices at once.
+  loop.devicesAfterFirstPicture = false;
   if (rc == -2) return qei::platformExitStatus(2);
   if (rc < 0) return qei::platformExitStatus(1);
   int result = 0;

@@ -566,6 +566,38 @@ TEST_F(GfxRoom, PrimitivesAreDrawnInOrderAndInTheirOwnState) {
   }
 }
 
+#if defined(QE_GRAPHICS_GLES3)
+// An opaque quad square to the window is a clear of its pixels where it is large (the HUD's
+// bands over the field's edges), and goes with the batch where it is small (a pixel of a
+// letter): a clear for each of a line's hundred pixels cost more than the whole batch. The same
+// pixels are lit either way, blended or not, and a large one is one call too.
+TEST_F(GfxRoom, SmallOpaqueRectanglesShareOneDrawCall) {
+  struct Case {
+    const char* name;
+    int side, count;  // squares of side pixels, count of them in rows of eight
+  } cases[] = {{"a letter's pixels", 2, 64}, {"larger pixels", 6, 16}, {"the whole viewport", 64, 1}};
+  for (bool blend : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (blend ? ", blended" : ""));
+      gfx::pushState();
+      setEnabled(gfx::Cap::Blend, blend);
+      gfx::blendSourceAlpha();
+      clear();
+      readBack();
+      long before = gfx::gles3::drawCount();
+      for (int i = 0; i < c.count; ++i) {
+        float x = static_cast<float>(i % 8 * 8), y = static_cast<float>(i / 8 * 8);
+        fill(x, y, x + c.side, y + c.side, 1.0f, 1.0f, 1.0f);
+      }
+      Picture p = readBack();
+      gfx::popState();
+      EXPECT_EQ(gfx::gles3::drawCount() - before, 1);
+      EXPECT_EQ(litCount(p), c.count * c.side * c.side) << p;
+    }
+  }
+}
+#endif
+
 // ----- Read-back and the viewport --------------------------------------------------------------
 
 TEST_F(GfxRoom, ReadBackIsBottomRowFirstFromTheCornerAsked) {

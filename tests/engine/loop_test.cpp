@@ -352,9 +352,40 @@ TEST(EntryPoint, MalformedSettingGivesTwoWithoutCallingTheGame) {
   EXPECT_TRUE(argsSeen.empty());
 }
 
-// The program's start opens the sound device only after its first picture; an engine started
-// again in the same process, as the tests start theirs, draws none through the loop and must
-// have its device at once.
+bool mixerOpen() {
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  return Mix_QuerySpec(&frequency, &format, &channels) != 0;
+}
+
+// What each frame of the program found open: the sound device, the controllers.
+std::vector<std::pair<bool, bool>> devicesSeen;
+int recordDevices() {
+  devicesSeen.emplace_back(mixerOpen(), SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0);
+  return 0;
+}
+int runRecordingDevices(int, char**) {
+  qeObjAddFnc(recordDevices);
+  return qeForever();
+}
+
+// The program's start opens the sound device and the controllers after its first picture, so
+// that neither is between the start and the picture: in the frame after the first, before its
+// frame functions run.
+TEST(EntryPoint, TheProgramOpensItsSoundDeviceAndControllersAfterItsFirstPicture) {
+  qeShutdown();
+  Environment env;
+  env.set("QE_EXIT_AFTER", "3");
+  char name[] = "game";
+  char* argv[] = {name, nullptr};
+  devicesSeen.clear();
+  ASSERT_EQ(qeEntryPoint(1, argv, runRecordingDevices, 0x70), 0);
+  const std::vector<std::pair<bool, bool>> expected = {{false, false}, {true, true}, {true, true}};
+  EXPECT_EQ(devicesSeen, expected);
+}
+
+// An engine started again in the same process, as the tests start theirs, draws no first
+// picture through the loop and must have its device and controllers at once.
 TEST(EntryPoint, AnEngineStartedAgainInTheSameProcessOpensItsSoundDeviceAtOnce) {
   qeShutdown();
   {
@@ -368,10 +399,9 @@ TEST(EntryPoint, AnEngineStartedAgainInTheSameProcessOpensItsSoundDeviceAtOnce) 
   window.width = 160;
   window.height = 120;
   ASSERT_EQ(kit::startEngine(window), 0);
-  int frequency = 0, channels = 0;
-  Uint16 format = 0;
-  EXPECT_NE(Mix_QuerySpec(&frequency, &format, &channels), 0)
-      << "the sound device still waits for a first picture";
+  EXPECT_TRUE(mixerOpen()) << "the sound device still waits for a first picture";
+  EXPECT_NE(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u)
+      << "the controllers still wait for a first picture";
   qeShutdown();
 }
 

@@ -28,6 +28,8 @@ constexpr int kOtherDepth = 4;
 constexpr int kStateDepth = 16;
 // The vertex buffer's first size: a frame of the title screen's.
 constexpr GLsizeiptr kFirstBufferBytes = 64 * 1024;
+// A rectangle of fewer pixels than this is drawn with the batch rather than cleared.
+constexpr float kLeastClearedPixels = 64.0f * 64.0f;
 
 struct Mat4 {
   float m[16];
@@ -508,7 +510,9 @@ BatchWriter::BatchWriter(Kind kind, int count, const Vertex& look, bool oneColou
 // rectangle does the same, and far cheaper on a software GPU than the triangles (the HUD's black
 // bands over the field's edges were a fifth of a browser's frame there). A pixel is the quad's
 // when its centre lies inside; an edge through a centre, where the rule for shared edges would
-// decide, is drawn as triangles.
+// decide, is drawn as triangles. So is a small rectangle (a letter's pixel): each clear is a call
+// and a pass of its own, where the batch takes a few more vertices; the hint's letters on the
+// title were a hundred clears, some 2.5 ms of the first picture.
 bool clearedAsRectangle(const Vertex* v) {
   const State& s = room.s;
   DrawKey k = drawKey(true);
@@ -541,6 +545,8 @@ bool clearedAsRectangle(const Vertex* v) {
   float bottom = std::max(first(y0, onCentre), static_cast<float>(s.viewport[1]));
   float top = std::min(first(y1, onCentre), static_cast<float>(s.viewport[1] + s.viewport[3]));
   if (onCentre) return false;
+  if (right > left && top > bottom && (right - left) * (top - bottom) < kLeastClearedPixels)
+    return false;
   flushBatch();
   if (right > left && top > bottom) {
     glEnable(GL_SCISSOR_TEST);
