@@ -118,9 +118,10 @@ class TouchPrompts(unittest.TestCase):
             self.assertGreater(pictures.differences(web[n], theirs, CHANNEL_SLACK),
                                4 * MOST_DIFFERING * theirs.w * theirs.h, f"{name}: the prompt is the keyboard's")
             # ...and the rest of the screen is the desktop's.
-            hint = pictures.CONTROLS_HINT
-            compare(self, f"{name} (frame {n}) but its prompt", blanked(web[n], [box, hint]),
-                    blanked(theirs, [box, hint]))
+            # (The hint of the controls is the keyboard's there, and names "?" here.)
+            hints = [pictures.CONTROLS_HINT, pictures.TOUCH_HINT]
+            compare(self, f"{name} (frame {n}) but its prompt", blanked(web[n], [box] + hints),
+                    blanked(theirs, [box] + hints))
         self.assertTrue(pictures.is_game_over(web[end]), "the game did not end")
 
 

@@ -22,6 +22,10 @@ DEVICES = [("a phone upright", 390, 844, 3, "below"),
 
 PADS = ["left", "right", "thrust", "reverse", "fire", "title", "camera", "help"]
 
+# The engine's letters, screen pixels to a font pixel: the notices' scale shrinks to fit a
+# small picture, and grows with a large one.
+TEXT_SCALES = range(1, 9)
+
 # Controls of one kind sit together (a thumb's cluster); of different kinds, apart.
 KINDS = {"left": "turn", "right": "turn", "thrust": "drive", "reverse": "drive", "fire": "drive",
          "title": "title", "camera": "camera", "help": "help"}
@@ -40,12 +44,18 @@ SMALLEST_SHARE = 0.85
 # with a margin.
 HUD_ROW = 0.06
 
-_BOXES = """JSON.stringify({canvas: document.querySelector('#canvas').getBoundingClientRect(),
-  pads: Object.fromEntries([...document.querySelectorAll('.pad')].map(p => [p.id.replace(/^pad-/, ''),
-    Object.assign(p.getBoundingClientRect().toJSON(), {shown: getComputedStyle(p).display !== 'none'})])),
+# A fixed step that keeps the title's first seconds, and its hint of the controls, on the
+# screen for a minute or so of the browser's frames.
+SLOW_STEP = "0.002"
+
+_BOXES = """(() => { const box = e => Object.assign(e.getBoundingClientRect().toJSON(),
+    {shown: getComputedStyle(e).display !== 'none' && getComputedStyle(e).visibility !== 'hidden'});
+  return JSON.stringify({canvas: document.querySelector('#canvas').getBoundingClientRect(),
+  pads: Object.fromEntries([...document.querySelectorAll('.pad')].map(p => [p.id.replace(/^pad-/, ''), box(p)])),
+  bar: box(document.querySelector('#bar')),
   window: [innerWidth, innerHeight], layout: stoneDrift.layout,
   keys: getComputedStyle(document.querySelector('#keys')).display !== 'none',
-  help: getComputedStyle(document.querySelector('#help')).display !== 'none'})"""
+  help: getComputedStyle(document.querySelector('#help')).display !== 'none'}); })()"""
 
 _MUTE_SHOWN = "getComputedStyle(document.querySelector('#mute')).display !== 'none'" \
     " && document.querySelector('#mute').getBoundingClientRect().width > 0"
@@ -206,7 +216,7 @@ class Layout(unittest.TestCase):
         for screen in SCREENS:
             name, w, h, dpr, touch = screen
             with self.subTest(name), GamePage(w, h, scale=dpr, mobile=touch, touch=touch) as page:
-                page.open({"QE_FIXED_STEP": STEP})
+                page.open({"QE_FIXED_STEP": SLOW_STEP})
                 page.wait_state("running", 120)
                 b = page.browser
                 got = game_page.wait_until(lambda: (lambda g: g if g["window"] == [w, h] else None)(
@@ -219,7 +229,15 @@ class Layout(unittest.TestCase):
                 c = got["canvas"]
                 self.assertGreaterEqual(c["height"], SMALLEST_SHARE * min(lh, lw * 3 / 4),
                                         f"{name}: a picture of {c['width']}x{c['height']} in {lw}x{lh}")
-                self.assertTrue(pictures.is_title(self.picture(page, without_pads=True)), f"{name}: no title")
+                title = self.picture(page, without_pads=True, css_pixels=False)
+                self.assertTrue(pictures.is_title(title), f"{name}: no title")
+                if touch:
+                    # The title's hint names "?", clear of every control, in letters no taller
+                    # than the prompt's above it (but never under a CSS pixel a font pixel).
+                    hint, scale = self.text_box(page, got, "?: controls")
+                    self.assertEqual(self.covered(got, hint), [], f"{name}: the hint under controls")
+                    self.assertLessEqual(7 * scale, max(pictures.lit_rows(title, pictures.CONTINUE) + 1, 7 * dpr),
+                                         f"{name}: the hint's letters are larger than the prompt's")
 
                 # The key line gives way to "?" where the picture needs the room (always on
                 # touch, where the page's bar goes behind it too): "?" shows the engine's table
@@ -237,13 +255,39 @@ class Layout(unittest.TestCase):
                         self.assertEqual(after["canvas"], c, f"{name}: the picture moved for the table")
                         if touch:
                             self.assertEqual(b.evaluate(_MUTE_SHOWN), shown, f"{name}: the sound button")
+                        if touch and shown:
+                            # The whole table shows: its heading below the page's bar, its last
+                            # line, which says how to close it by touch, clear of the controls.
+                            for line in ("CONTROLS", "?: close"):
+                                box, _ = self.text_box(page, after, line)
+                                self.assertEqual(self.covered(after, box), [], f"{name}: {line!r} covered")
 
     @staticmethod
     def shows(page, text):
         """Whether the engine's letters show text on the canvas (the controls moved aside), at
         any of the sizes the screen's pixels give them."""
         pic = Layout.picture(page, without_pads=True, css_pixels=False)
-        return any(pictures.shows_text(pic, text, scale) for scale in range(2, 9))
+        return any(pictures.shows_text(pic, text, scale) for scale in TEXT_SCALES)
+
+    def text_box(self, page, got, text):
+        """Where the engine's letters show text on the canvas, found with the controls moved
+        aside: its box on the page in CSS pixels, and their scale in the screen's pixels."""
+        pic = Layout.picture(page, without_pads=True, css_pixels=False)
+        c = got["canvas"]
+        k = c["width"] / pic.w
+        for scale in TEXT_SCALES:
+            at = pictures.find_text(pic, text, scale)
+            if at:
+                return {"left": c["left"] + at[0] * k, "top": c["top"] + at[1] * k,
+                        "right": c["left"] + (at[0] + 6 * len(text) * scale) * k,
+                        "bottom": c["top"] + (at[1] + 8 * scale) * k}, scale
+        self.fail(f"{text!r} shows nowhere on the picture")
+
+    @staticmethod
+    def covered(got, box):
+        """The names of the page's things shown over the box: its controls and its bar."""
+        things = dict(got["pads"], bar=got["bar"])
+        return [n for n, t in things.items() if t["shown"] and overlap(t, box)]
 
     @staticmethod
     def picture(page, without_pads=False, css_pixels=True):
@@ -408,14 +452,11 @@ class Controls(unittest.TestCase):
             b.wait_for("stoneDrift.touch", 30, "the page in touch mode")
 
             def shows(text, box=(0, 0, 1, 1)):
-                pic = pictures.read_png(b.screenshot_of("#canvas"))
-                # The notices' scale: a 32nd of the height, or twice the screen's scale.
-                scales = [max(s, pic.h // 225) for s in (2, 4, 6)]
-                part = pictures.crop(pic, box)
-                return any(pictures.shows_text(part, text, s) for s in scales)
+                part = pictures.crop(pictures.read_png(b.screenshot_of("#canvas")), box)
+                return any(pictures.shows_text(part, text, s) for s in TEXT_SCALES)
 
             # The title's hint names the pad's "?", as a touch player has no F1.
-            hint = pictures.CONTROLS_HINT
+            hint = pictures.TOUCH_HINT
             game_page.wait_until(lambda: shows("?: controls", hint), 120, "the touch hint", interval=0.1)
             self.assertFalse(shows("F1", hint), "the keyboard's hint on a touch screen")
 
