@@ -6,8 +6,10 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -177,11 +179,13 @@ void SegPoly(benchmark::State& state) {
 }
 BENCHMARK(SegPoly)->ArgNames({"case", "fast"})->ArgsProduct({{0, 1, 2}, {1, 0}});
 
-void Startup(benchmark::State& state, const char* program) {
+void Startup(benchmark::State& state, const char* program, const char* arg = nullptr) {
   std::string path = bench::binaryDir() + program;
+  std::vector<std::string> args;
+  if (arg) args.push_back(arg);
   for (auto _ : state) {
     std::string error;
-    double s = bench::startupSeconds(path, error);
+    double s = bench::startupSeconds(path, error, args);
     if (s < 0) {
       state.SkipWithError(error.c_str());
       break;
@@ -193,6 +197,9 @@ BENCHMARK_CAPTURE(Startup, game, "/game")->UseManualTime()->Iterations(7)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Startup, bare_window, "/bench/bare_window")->UseManualTime()->Iterations(7)
     ->Unit(benchmark::kMillisecond);
+// The bare window without its triangle: only cleared, it never pays the driver's first draw.
+BENCHMARK_CAPTURE(Startup, bare_window_clear, "/bench/bare_window", "clear")->UseManualTime()
+    ->Iterations(7)->Unit(benchmark::kMillisecond);
 
 // The title screen in real time for 10 s, timed from the loop's frames.
 void TitlePacing(benchmark::State& state) {
@@ -213,20 +220,36 @@ void TitlePacing(benchmark::State& state) {
 }
 BENCHMARK(TitlePacing)->Iterations(1)->Unit(benchmark::kSecond);
 
-// A scripted game of two minutes at a fixed step, run as fast as it goes, beside the bare window.
+// The middle one of `runs` figures; -1 when any run fails.
+long medianKb(int runs, const std::function<long()>& run) {
+  std::vector<long> kb;
+  for (int i = 0; i < runs; ++i) {
+    kb.push_back(run());
+    if (kb.back() < 0) return -1;
+  }
+  std::sort(kb.begin(), kb.end());
+  return kb[kb.size() / 2];
+}
+
+// A scripted game of two minutes at a fixed step, run as fast as it goes, beside the bare window
+// and beside the window only cleared. Each is the median of a few runs: a run's peak varies by
+// a few MB with what the driver's threads hold at that moment.
 void PeakMemory(benchmark::State& state) {
-  long kb = 0, bare = 0;
+  long kb = 0, bare = 0, cleared = 0;
   for (auto _ : state) {
     std::string error;
-    kb = bench::gamePeakResidentKb(7200, error);
-    bare = bench::peakResidentKb(bench::binaryDir() + "/bench/bare_window", {}, error);
-    if (kb < 0 || bare < 0) {
+    const std::string bareWindow = bench::binaryDir() + "/bench/bare_window";
+    kb = medianKb(3, [&] { return bench::gamePeakResidentKb(7200, error); });
+    bare = medianKb(5, [&] { return bench::peakResidentKb(bareWindow, {}, error); });
+    cleared = medianKb(5, [&] { return bench::peakResidentKb(bareWindow, {}, error, {"clear"}); });
+    if (kb < 0 || bare < 0 || cleared < 0) {
       state.SkipWithError(error.c_str());
       return;
     }
   }
   state.counters["peak_rss_mb"] = kb / 1024.0;
   state.counters["bare_window_mb"] = bare / 1024.0;
+  state.counters["bare_clear_mb"] = cleared / 1024.0;
 }
 BENCHMARK(PeakMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
@@ -343,9 +366,11 @@ void targets(const Recorder& r) {
   }
   double sg = r.ms("Startup/game");
   double sb = r.ms("Startup/bare_window");
+  double sc = r.ms("Startup/bare_window_clear");
   if (sg > 0 && sb > 0)
     line(fmt("start-up within %.1fx the bare SDL window", kStartupRatio), sg <= kStartupRatio * sb,
-         fmt("%.1f ms, bare window %.1f ms: %.2fx", sg, sb, sg / sb));
+         fmt("%.1f ms, bare window %.1f ms: %.2fx", sg, sb, sg / sb) +
+             fmt(" (only cleared %.1f ms: %.2fx)", sc, sg / sc));
   std::string tp = "TitlePacing";
   if (r.counter(tp, "frames") > 0) {
     double mean = r.counter(tp, "mean_ms"), within = r.counter(tp, "within_1ms");
@@ -360,12 +385,14 @@ void targets(const Recorder& r) {
   }
   double rss = r.counter("PeakMemory", "peak_rss_mb");
   double bare = r.counter("PeakMemory", "bare_window_mb");
+  double cleared = r.counter("PeakMemory", "bare_clear_mb");
   if (rss > 0) {
     line(fmt("peak resident memory of a game <= %.0f MB", kPeakMb), rss <= kPeakMb,
          fmt("%.1f MB (bare window %.1f MB)", rss, bare));
     line(fmt("peak resident memory within %.0f MB of the bare SDL window's", kPeakOverBareMb),
-         rss <= bare + kPeakOverBareMb, fmt("%.1f MB, bare window %.1f MB: +%.1f MB", rss, bare,
-                                             rss - bare));
+         rss <= bare + kPeakOverBareMb,
+         fmt("%.1f MB, bare window %.1f MB: +%.1f MB", rss, bare, rss - bare) +
+             fmt(" (only cleared %.1f MB: +%.1f MB)", cleared, rss - cleared));
   }
 }
 

@@ -55,7 +55,8 @@ void floorFrame();
 
 // ---- game_bench_process.cpp: the program run as a player runs it ----
 std::string binaryDir();
-double startupSeconds(const std::string& program, std::string& error);
+double startupSeconds(const std::string& program, std::string& error,
+                      const std::vector<std::string>& args = {});
 // Frame intervals are taken from the loop's frames (the engine's own cadence); of those frames,
 // presented ones swapped a picture (the title's first, then none while it stays the same).
 struct Pacing {
@@ -65,7 +66,7 @@ struct Pacing {
 bool titlePacing(double seconds, Pacing& out, std::string& error);
 // The program's peak memory in kilobytes, run with the given settings; -1 when it fails.
 long peakResidentKb(const std::string& program, const std::map<std::string, std::string>& env,
-                    std::string& error);
+                    std::string& error, const std::vector<std::string>& args = {});
 long gamePeakResidentKb(long frames, std::string& error);
 
 }  // namespace bench

@@ -72,9 +72,11 @@ Spread spread(const std::vector<double>& times) {
 
 // A run of the program as a player starts it: from the build folder, where it finds
 // "../assets/", with none of the probe's settings unless given.
-kit::Launch launch(const std::string& program, const std::map<std::string, std::string>& env) {
+kit::Launch launch(const std::string& program, const std::map<std::string, std::string>& env,
+                   const std::vector<std::string>& args = {}) {
   kit::Launch l;
   l.binary = program;
+  l.args = args;
   l.workDir = binaryDir();
   l.timeoutSeconds = 600;  // a run to its end is waited for; none takes near as long
   l.env = {{"LD_PRELOAD", ""}, {"SWAP_PROBE_LOG", ""}, {"FRAME_PROBE_LOG", ""}};
@@ -97,11 +99,12 @@ double cpuSeconds(pid_t pid) {
 std::string binaryDir() { return GAME_BINARY_DIR; }
 
 // From the moment the process is asked for to its first presented frame.
-double startupSeconds(const std::string& program, std::string& error) {
+double startupSeconds(const std::string& program, std::string& error,
+                      const std::vector<std::string>& args) {
   std::string log = tempPath("startup");
   std::remove(log.c_str());
-  kit::Launch l =
-      launch(program, {{"LD_PRELOAD", probe()}, {"SWAP_PROBE_LOG", log}, {"QE_EXIT_AFTER", "2"}});
+  kit::Launch l = launch(
+      program, {{"LD_PRELOAD", probe()}, {"SWAP_PROBE_LOG", log}, {"QE_EXIT_AFTER", "2"}}, args);
   double t0 = monoSeconds();
   kit::Result r = kit::Game(l).wait();
   std::vector<Stamp> stamps = readStamps(log);
@@ -157,8 +160,8 @@ bool titlePacing(double seconds, Pacing& out, std::string& error) {
 }
 
 long peakResidentKb(const std::string& program, const std::map<std::string, std::string>& env,
-                    std::string& error) {
-  kit::Launch l = launch(program, env);
+                    std::string& error, const std::vector<std::string>& args) {
+  kit::Launch l = launch(program, env, args);
   l.launcher = binaryDir() + "/bench/peak_rss";
   kit::Result r = kit::Game(l).wait();
   // The figure is the last line peak_rss writes, after all the program's own.

@@ -1,6 +1,8 @@
 // Text: formatted lines to standard output and to an on-screen console that shows the recent
 // lines for a few seconds, then fades them, each wrapped at the window's width. Also the
 // engine's error queue.
+#include <SDL.h>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -137,6 +139,7 @@ struct {
   std::string pending;  // text after the last newline, shown as it grows
   float pendingShown = 0.0f;
   int errors = 0;  // raised since the last clear; the messages went to the console
+  unsigned white = 0;  // the texture of one white texel the letters are drawn with (flatState)
 } con;
 
 void addText(const char* text) {
@@ -159,11 +162,15 @@ float alphaAt(float shown, float now) {
   return 1.0f - (age - kShowSeconds) / kFadeSeconds;
 }
 
+// A texture coordinate on every corner, as the game's pictures have (flatState says why).
 void quad(int x, int y, int w, int h) {
-  gfx::vertex2i(x, y);
-  gfx::vertex2i(x, y + h);
-  gfx::vertex2i(x + w, y + h);
-  gfx::vertex2i(x + w, y);
+  const float x0 = static_cast<float>(x), y0 = static_cast<float>(y);
+  const float x1 = static_cast<float>(x + w), y1 = static_cast<float>(y + h);
+  const float corners[4][2] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
+  for (const auto& c : corners) {
+    gfx::texCoord2f(0.5f, 0.5f);
+    gfx::vertex3f(c[0], c[1], 0.0f);
+  }
 }
 
 void drawText(const std::string& text, int x, int y, int scale) {
@@ -180,14 +187,28 @@ void drawText(const std::string& text, int x, int y, int scale) {
   }
 }
 
-void drawLine(const std::string& text, int x, int y, int scale, float alpha) {
-  gfx::color4f(0.0f, 0.0f, 0.0f, 0.7f * alpha);  // a shadow keeps it legible over white
-  drawText(text, x + scale / 2, y + scale / 2, scale);
-  gfx::color4f(0.6f, 1.0f, 0.6f, alpha);
+// Letters of one colour, given before they begin (flatState says why).
+void drawRun(const std::string& text, int x, int y, int scale, float r, float g, float b,
+             float a) {
+  gfx::color4f(r, g, b, a);
+  gfx::begin(gfx::Prim::Quads);
   drawText(text, x, y, scale);
+  gfx::end();
 }
 
-// The state text is drawn in, over whatever the frame left.
+void drawLine(const std::string& text, int x, int y, int scale, float alpha) {
+  // A shadow keeps it legible over white.
+  drawRun(text, x + scale / 2, y + scale / 2, scale, 0.0f, 0.0f, 0.0f, 0.7f * alpha);
+  drawRun(text, x, y, scale, 0.6f, 1.0f, 0.6f, alpha);
+}
+
+// The state text is drawn in, over whatever the frame left: the state of the game's pictures
+// (textured, blended, the colour given once for each run of quads, a texture coordinate on every
+// corner), with a texture of one white texel, which leaves each colour as it is. A software GL
+// compiles the code of each state it meets at its first draw: the title's first picture, its
+// pictures and the hint's letters, needs one, where letters in a state of their own took a
+// second, some 4 ms of the first picture. Without the texel (it could not be made), the letters
+// are drawn untextured, the same colours.
 void flatState(int width, int height) {
   gfx::pushState();
   gfx::matrixMode(gfx::Matrix::Texture);
@@ -199,7 +220,14 @@ void flatState(int width, int height) {
   gfx::loadIdentity();
   gfx::disable(gfx::Cap::DepthTest);
   gfx::disable(gfx::Cap::CullFace);
-  gfx::disable(gfx::Cap::Texture2D);
+  static const unsigned char kWhiteTexel[4] = {255, 255, 255, 255};
+  if (!con.white) con.white = gfx::textureCreate(kWhiteTexel, 1, 1, 1);
+  if (con.white) {
+    gfx::enable(gfx::Cap::Texture2D);
+    gfx::textureBind(con.white);
+  } else {
+    gfx::disable(gfx::Cap::Texture2D);
+  }
   gfx::polygonMode(gfx::Face::FrontAndBack, gfx::Fill::Fill);
   gfx::enable(gfx::Cap::Blend);
   gfx::blendSourceAlpha();
@@ -318,13 +346,11 @@ void consoleDraw() {
   size_t first = rows.size() > static_cast<size_t>(layout.rows) ? rows.size() - layout.rows : 0;
 
   flatState(vp[2], vp[3]);
-  gfx::begin(gfx::Prim::Quads);
   int y = layout.top;
   for (size_t i = first; i < rows.size(); ++i) {
     drawLine(rows[i].first, layout.left, y, layout.scale, rows[i].second);
     y += layout.cellH;
   }
-  gfx::end();
   gfx::popState();  // also restores the matrix mode
 }
 
@@ -346,19 +372,20 @@ void overlayBox(int x, int y, int w, int h, float alpha) {
 }
 
 void overlayText(const std::string& text, int x, int y, int scale, const float rgb[3]) {
-  gfx::begin(gfx::Prim::Quads);
-  gfx::color4f(0.0f, 0.0f, 0.0f, 0.7f);
-  drawText(text, x + scale / 2 + 1, y + scale / 2 + 1, scale);
-  gfx::color4f(rgb[0], rgb[1], rgb[2], 1.0f);
-  drawText(text, x, y, scale);
-  gfx::end();
+  drawRun(text, x + scale / 2 + 1, y + scale / 2 + 1, scale, 0.0f, 0.0f, 0.0f, 0.7f);
+  drawRun(text, x, y, scale, rgb[0], rgb[1], rgb[2], 1.0f);
 }
 
 int overlayTextWidth(const std::string& text, int scale) {
   return text.empty() ? 0 : static_cast<int>(text.size()) * 6 * scale - scale;
 }
 
+// The lost context's texel is gone with it: the name is let go, and the next letters make one.
+void consoleContextRestored() { con.white = 0; }
+
 void consoleShutdown() {
+  if (con.white && SDL_GL_GetCurrentContext()) gfx::textureDelete(con.white);
+  con.white = 0;
   con.lines.clear();
   con.pending.clear();
   con.errors = 0;

@@ -8,7 +8,7 @@
 namespace qei {
 
 void consoleDraw();            // the recent lines over the frame, called by the loop last
-void consoleShutdown();        // forgets the lines and the queued errors
+void consoleShutdown();        // forgets the lines and the queued errors, lets its texel go
 // A line about the machine the game runs on (its sound device, its assets folder): on the
 // console as qePrintf's are, and on standard error after "game: ", where a player or a script
 // reads why.
@@ -38,5 +38,7 @@ int overlayTextWidth(const std::string& text, int scale);
 // The 5x8 glyph of a printable ASCII character: a byte per row, top row first, bit 4 the
 // leftmost column. Null for any other character (drawn as a blank cell).
 const unsigned char* consoleGlyph(char c);
+// After a lost context is given back (the page's): what the letters were drawn with is made again.
+void consoleContextRestored();
 
 }  // namespace qei

@@ -12,6 +12,7 @@
 #include <emscripten.h>
 #include <SDL.h>
 
+#include "console.h"
 #include "gfx/gfx.h"
 #include "images.h"
 #include "input.h"
@@ -136,6 +137,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void qeWebControlsTop(int rows) { qei::pauseCont
 // game goes on where it was. The page holds the frames meanwhile. 0 when they could not be made.
 extern "C" EMSCRIPTEN_KEEPALIVE int qeWebContextRestored() {
   qei::imagesContextRestored();
+  qei::consoleContextRestored();
   return gfx::contextRestored() ? 1 : 0;
 }
 

@@ -58,11 +58,18 @@ Sound* find(const char* name) {
   return nullptr;
 }
 
+// The format the engine asks the device for. Mono: every sound of the game is mono and none is
+// placed left or right, so a stereo device would only hold each sound twice over (the mixer
+// converts a sound whole, as it loads it, to the device's format) and mix every sample twice.
+// Where the system will not play mono, SDL gives the mixer what it plays and the sounds are
+// converted to that.
+constexpr int kAskedRate = 44100, kAskedChannels = 1, kAskedBytes = 2;
+
 bool openMixer() {
   qei::platformQuietSoundLibrary();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   audioInit = true;
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+  if (Mix_OpenAudio(kAskedRate, AUDIO_S16SYS, kAskedChannels, 1024) != 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     audioInit = false;
     return false;
@@ -138,7 +145,6 @@ constexpr int kMaxChannels = 2;
 constexpr uint64_t kMaxConverted = 32u << 20;  // bytes as the device holds them
 constexpr size_t kMaxFile = 64u << 20;
 // Without a mixer sizes are reckoned for the format the engine asks for.
-constexpr int kAskedRate = 44100, kAskedChannels = 2, kAskedBytes = 2;
 
 // The format tags SDL's decoder knows, and the bits of a sample each may have.
 bool sampleSizeFits(unsigned tag, unsigned bits) {

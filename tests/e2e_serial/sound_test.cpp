@@ -1,10 +1,11 @@
 // What the player hears, through SDL's disk audio driver, which writes the mixer's output
-// (16-bit little-endian stereo at 44100 Hz) to a file as the sound device would play it, in
-// real time. The runs take exact steps (a game that does not is paused whenever a window of a
-// test running beside it takes the keyboard), so frames and samples keep no fixed pace: the
-// checks ask what is heard and in what order, each beside a run without the key; the one run
-// that needs sounds to overlap as in play is a recording, held to real time. Runs alone
-// (tests/e2e_serial): the disk driver keeps real time, so no load may stretch it.
+// (16-bit little-endian mono at 44100 Hz, the format the engine asks for) to a file as the
+// sound device would play it, in real time. The runs take exact steps (a game that does not is
+// paused whenever a window of a test running beside it takes the keyboard), so frames and
+// samples keep no fixed pace: the checks ask what is heard and in what order, each beside a run
+// without the key; the one run that needs sounds to overlap as in play is a recording, held to
+// real time. Runs alone (tests/e2e_serial): the disk driver keeps real time, so no load may
+// stretch it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -26,7 +27,7 @@ using namespace kit;
 
 constexpr int kRate = 44100;
 
-// The left and right samples, one pair per sample frame.
+// The samples, one per sample frame: a stereo capture would make every sound twice its length.
 std::vector<int16_t> samples(const std::string& raw) {
   std::vector<int16_t> s(raw.size() / 2);
   for (size_t i = 0; i < s.size(); ++i)
@@ -41,8 +42,8 @@ double seconds(size_t sampleFrame) { return double(sampleFrame) / kRate; }
 std::vector<std::pair<size_t, size_t>> stretches(const std::vector<int16_t>& s) {
   std::vector<std::pair<size_t, size_t>> out;
   const size_t gap = kRate / 20;
-  for (size_t f = 0; f < s.size() / 2; ++f) {
-    if (s[2 * f] == 0 && s[2 * f + 1] == 0) continue;
+  for (size_t f = 0; f < s.size(); ++f) {
+    if (s[f] == 0) continue;
     if (!out.empty() && f - out.back().second < gap)
       out.back().second = f + 1;
     else
@@ -169,7 +170,7 @@ TEST(SoundOutput, SaucerHumWithTheWholeGameNeverReachesFullScale) {
     if (v == INT16_MAX || v == INT16_MIN) ++clipped;
   }
   EXPECT_GT(loudest, alone * 11 / 10) << "one sound alone reaches " << alone;
-  EXPECT_EQ(clipped, 0u) << "of " << s.size() << " samples, " << seconds(s.size() / 2) << " s";
+  EXPECT_EQ(clipped, 0u) << "of " << s.size() << " samples, " << seconds(s.size()) << " s";
 }
 
 }  // namespace

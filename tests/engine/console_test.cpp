@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -181,6 +182,34 @@ TEST(ConsoleLayout, LeavesTheTopBandAndFitsTheWindow) {
 }
 
 // What a player reads: every cell of the picture matched against the console's font.
+// The notices' letters show the very colour they are given: they are drawn with one white
+// texel, in the state of the game's pictures, and the texel leaves every colour as it is.
+TEST_F(Console, OverlayLettersShowExactlyTheirColour) {
+  struct Case {
+    const char* name;
+    float rgb[3];
+    kit::Rgb seen;
+  } cases[] = {{"grey", {0.5f, 0.5f, 0.5f}, {128, 128, 128}},
+               {"green", {0.6f, 1.0f, 0.6f}, {153, 255, 153}},
+               {"white", {1.0f, 1.0f, 1.0f}, {255, 255, 255}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    runFrame([&] {
+      int w = 0, h = 0;
+      qei::overlayBegin(w, h);
+      qei::overlayText("H", 8, 8, 4, c.rgb);  // its top row: the first and the fifth pixel
+      qei::overlayEnd();
+    });
+    kit::Picture p = kit::viewportPicture();
+    auto same = [](const kit::Rgb& a, const kit::Rgb& b) {
+      return std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1;
+    };
+    for (int x : {8, 11, 24, 27})
+      EXPECT_TRUE(same(p.pixel(x, 9), c.seen)) << x << ": " << kit::str(p.pixel(x, 9));
+    EXPECT_TRUE(same(p.pixel(16, 9), kit::Rgb{0, 0, 0})) << kit::str(p.pixel(16, 9));
+  }
+}
+
 TEST_F(Console, LongLineShowsWholeOnRowsBelowTheTopBand) {
   const std::string line =
       "** qeTexBind() logo: /tmp/game_spoiled_x1/assets/img/logo.tga: truncated";

@@ -52,10 +52,16 @@ class SoundLevel : public FrameSession {
     setenv("SDL_DISKAUDIOFILE", disk.c_str(), 1);
     qei::soundStartup();
   }
+  // The bytes of one sample frame as the device takes them: 16-bit samples, one per channel.
+  static long frameBytes() {
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    return Mix_QuerySpec(&rate, &format, &channels) ? 2L * channels : 4L;
+  }
   // Waits until the device has taken a few more blocks at the level now set, whatever the load.
   void hear() {
-    long start = fileSize(disk);
-    for (int i = 0; i < 400 && fileSize(disk) < start + 4 * 4 * static_cast<long>(kBlock); ++i)
+    long start = fileSize(disk), block = frameBytes() * static_cast<long>(kBlock);
+    for (int i = 0; i < 400 && fileSize(disk) < start + 4 * block; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   void key(SDL_Scancode code) {
@@ -66,15 +72,15 @@ class SoundLevel : public FrameSession {
   }
 };
 
-// The peak of each block of the left channel, equal neighbours taken together.
-std::vector<int> levels(const std::string& raw) {
+// The peak of each block of the first channel, equal neighbours taken together.
+std::vector<int> levels(const std::string& raw, size_t frameBytes) {
   std::vector<int> out;
-  size_t frames = raw.size() / 4;
+  size_t frames = raw.size() / frameBytes;
   for (size_t b = 0; b + kBlock <= frames; b += kBlock) {
     int peak = 0;
     for (size_t f = b; f < b + kBlock; ++f) {
-      int16_t s = static_cast<int16_t>(static_cast<uint8_t>(raw[4 * f]) |
-                                       (static_cast<uint8_t>(raw[4 * f + 1]) << 8));
+      int16_t s = static_cast<int16_t>(static_cast<uint8_t>(raw[frameBytes * f]) |
+                                       (static_cast<uint8_t>(raw[frameBytes * f + 1]) << 8));
       peak = std::max(peak, std::abs(static_cast<int>(s)));
     }
     if (out.empty() || out.back() != peak) out.push_back(peak);
@@ -102,8 +108,9 @@ TEST_F(SoundLevel, MuteSilencesAndEachStepIsATenthOfFullScale) {
     key(s.key);
     expected.push_back(s.tenths);
   }
+  const size_t frame = static_cast<size_t>(frameBytes());
   qei::soundShutdown();  // the file is whole
-  std::vector<int> heard = levels(kit::readFile(disk));
+  std::vector<int> heard = levels(kit::readFile(disk), frame);
   ASSERT_EQ(heard.size(), expected.size()) << "each step heard once, in order";
   for (size_t i = 0; i < heard.size(); ++i) {
     SCOPED_TRACE(i);

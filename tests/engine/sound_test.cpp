@@ -206,6 +206,43 @@ TEST_F(SoundTest, PlayedSoundReachesTheDeviceAndStopSilencesIt) {
   EXPECT_EQ(loudSamples(out, stopped, later), 0);
 }
 
+// The device is asked for the game's own format, 16-bit mono at 44100 Hz, so a sound recorded
+// in it is held as its file holds it: a stereo device held every mono sound twice over, the
+// music loop alone 1.9 MB instead of 0.9. A sound in another format still plays, converted.
+TEST_F(SoundTest, TheDeviceIsMonoAndASoundInItsFormatIsHeldOnce) {
+  std::string out = writeScratchFile("disk.raw", {});
+  for (const char* driver : {"dummy", "disk"}) {
+    SCOPED_TRACE(driver);
+    DriverScope scope(driver, out.c_str());
+    ASSERT_EQ(qei::soundStartup(), 0);
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    ASSERT_NE(Mix_QuerySpec(&rate, &format, &channels), 0);
+    EXPECT_EQ(channels, 1);
+    EXPECT_EQ(rate, 44100);
+    EXPECT_EQ(format, AUDIO_S16SYS);
+    const struct {
+      const char* name;
+      kit::Bytes wav;
+      uint32_t heldBytes;  // the chunk's samples as the device takes them
+    } sounds[] = {
+        {"same", toneWav(1000), 44100 * 2},
+        {"stereo", kit::wavFile(1, 2, 44100, 16, kit::Bytes(44100 * 4, 0)), 44100 * 2},
+        {"half rate", toneWav(1000, 22050), 44100 * 2},
+    };
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(sounds[i].name);
+      std::string path = writeScratchFile(std::string(sounds[i].name) + ".wav", sounds[i].wav);
+      uint32_t flags = (1u << i) << QE_SND_CHANNEL_SHIFT;
+      ASSERT_EQ(qeSndNew(sounds[i].name, flags | QE_SND_LOOP, 0, path.c_str()), 0);
+      ASSERT_EQ(qeSndPlay(sounds[i].name), 0);
+      const Mix_Chunk* chunk = Mix_GetChunk(i);
+      ASSERT_NE(chunk, nullptr);
+      EXPECT_NEAR(static_cast<double>(chunk->alen), sounds[i].heldBytes, 64.0);
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -239,9 +276,10 @@ TEST_F(SoundTest, HeadersOutsideAGameSoundsRangeAreRefusedBeforeConversion) {
       {"float", 3, 1, 22050, 32, 1000, nullptr},
       {"double", 3, 1, 22050, 64, 1000, "format 3 with 64-bit samples"},
       {"MP3 in a WAV", 0x55, 1, 22050, 0, 1000, "format 85"},
-      // 175 s and 200 s at 8000 Hz: 29 MB and 33 MB as the mixer holds them.
-      {"just short enough", 1, 1, 8000, 8, 1400000, nullptr},
-      {"too long", 1, 1, 8000, 8, 1600000, "too long: 33 MB once decoded"},
+      // 350 s and 400 s at 8000 Hz: 29 MB and 33 MB as the mixer holds them, 16-bit mono at
+      // 44100 Hz.
+      {"just short enough", 1, 1, 8000, 8, 2800000, nullptr},
+      {"too long", 1, 1, 8000, 8, 3200000, "too long: 33 MB once decoded"},
   };
   for (bool withMixer : {true, false}) {
     if (!withMixer) qei::soundShutdown();
