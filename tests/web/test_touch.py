@@ -2,7 +2,8 @@
 its lower edges where there is no room), apart from each other and from the HUD's row, in both
 orientations and on a turn of the phone mid-game; fingers that hold several controls at once
 and slide from one to the next; a whole game and back to the title with fingers alone; and no
-scroll, zoom or selection under them. Touch comes through the browser's own touch emulation."""
+scroll, zoom or selection under them. Touch comes through the browser's own input: Chromium's
+touch emulation, or Firefox's WebDriver touch pointers (tests/web/engines.py)."""
 
 import json
 import time
