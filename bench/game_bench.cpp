@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <numeric>
 #include <string>
+#include <vector>
 
 #include "game_bench.h"
 #include "qe.h"
@@ -179,27 +181,44 @@ void SegPoly(benchmark::State& state) {
 }
 BENCHMARK(SegPoly)->ArgNames({"case", "fast"})->ArgsProduct({{0, 1, 2}, {1, 0}});
 
-void Startup(benchmark::State& state, const char* program, const char* arg = nullptr) {
-  std::string path = bench::binaryDir() + program;
-  std::vector<std::string> args;
-  if (arg) args.push_back(arg);
+// The game's start, the bare window's and the bare window's only cleared (which never pays the
+// driver's first draw), started in turn, so that a machine whose load changes during the run
+// weighs on all alike; the target holds the medians, the means are beside them. The time
+// reported is the game's.
+void Startup(benchmark::State& state) {
+  struct Program {
+    const char* path;
+    const char* arg;
+    const char* counter;
+    std::vector<double> ms;
+  } programs[] = {{"/game", nullptr, "game", {}},
+                  {"/bench/bare_window", nullptr, "bare", {}},
+                  {"/bench/bare_window", "clear", "bare_clear", {}}};
   for (auto _ : state) {
-    std::string error;
-    double s = bench::startupSeconds(path, error, args);
-    if (s < 0) {
-      state.SkipWithError(error.c_str());
-      break;
+    for (Program& p : programs) {
+      std::string error;
+      std::vector<std::string> args;
+      if (p.arg) args.push_back(p.arg);
+      double s = bench::startupSeconds(bench::binaryDir() + p.path, error, args);
+      if (s < 0) {
+        state.SkipWithError(error.c_str());
+        return;
+      }
+      p.ms.push_back(1000.0 * s);
     }
-    state.SetIterationTime(s);
+    state.SetIterationTime(programs[0].ms.back() / 1000.0);
+  }
+  for (Program& p : programs) {
+    std::vector<double> v = p.ms;
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    double median = n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    double mean = n == 0 ? 0.0 : std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(n);
+    state.counters[std::string(p.counter) + "_ms"] = median;
+    state.counters[std::string(p.counter) + "_mean_ms"] = mean;
   }
 }
-BENCHMARK_CAPTURE(Startup, game, "/game")->UseManualTime()->Iterations(7)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Startup, bare_window, "/bench/bare_window")->UseManualTime()->Iterations(7)
-    ->Unit(benchmark::kMillisecond);
-// The bare window without its triangle: only cleared, it never pays the driver's first draw.
-BENCHMARK_CAPTURE(Startup, bare_window_clear, "/bench/bare_window", "clear")->UseManualTime()
-    ->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(Startup)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 // The title screen in real time for 10 s, timed from the loop's frames.
 void TitlePacing(benchmark::State& state) {
@@ -364,13 +383,14 @@ void targets(const Recorder& r) {
                   r.counter(name + "/fast:0", "ns_per_call"));
     note(row);
   }
-  double sg = r.ms("Startup/game");
-  double sb = r.ms("Startup/bare_window");
-  double sc = r.ms("Startup/bare_window_clear");
-  if (sg > 0 && sb > 0)
+  auto startup = [&r](const char* c) { return r.counter("Startup", c); };
+  double sg = startup("game_ms"), sb = startup("bare_ms"), sc = startup("bare_clear_ms");
+  double mg = startup("game_mean_ms"), mb = startup("bare_mean_ms");
+  if (sg > 0 && sb > 0 && sc > 0 && mg > 0 && mb > 0)
     line(fmt("start-up within %.1fx the bare SDL window", kStartupRatio), sg <= kStartupRatio * sb,
-         fmt("%.1f ms, bare window %.1f ms: %.2fx", sg, sb, sg / sb) +
-             fmt(" (only cleared %.1f ms: %.2fx)", sc, sg / sc));
+         fmt("median %.1f ms, bare window %.1f ms: %.2fx", sg, sb, sg / sb) +
+             fmt(" (means %.1f and %.1f ms: %.2fx;", mg, mb, mg / mb) +
+             fmt(" only cleared %.1f ms: %.2fx)", sc, sg / sc));
   std::string tp = "TitlePacing";
   if (r.counter(tp, "frames") > 0) {
     double mean = r.counter(tp, "mean_ms"), within = r.counter(tp, "within_1ms");

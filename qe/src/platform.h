@@ -24,7 +24,8 @@
 //   options.cpp   platformTextOut
 //   debug.cpp     platformDebuggerAttached, platformDebugBreak
 //   files.cpp     platformNowNs and every file call (platformWorkingFolder ... platformFileKind)
-//   window.cpp    platformProgramIcon, platformWindowClass, platformScreenDpi
+//   window.cpp    platformProgramIcon, platformWindowClass, platformScreenDpi,
+//                 platformCacheFolder
 //   sound.cpp     platformQuietSoundLibrary
 //   pause.cpp     platformSoundChanged
 #pragma once
@@ -127,5 +128,10 @@ float platformScreenDpi(SDL_Window* window);
 // The player turned the sound off or on, or its level (the keys): a page's sound button shows
 // it. Nothing elsewhere.
 void platformSoundChanged(bool muted, int level);
+// The user's cache folder for the program of that name, with its trailing separator: on Linux
+// $XDG_CACHE_HOME/NAME/ (an absolute one), else ~/.cache/NAME/; with make, made when missing.
+// Empty where there is none (or it cannot be made), and on Windows and the page, which keep
+// nothing there.
+std::string platformCacheFolder(const char* name, bool make);
 
 }  // namespace qei

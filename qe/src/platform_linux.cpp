@@ -209,6 +209,27 @@ float platformScreenDpi(SDL_Window* window) {
 // The window shows the level itself; there is nothing else to tell.
 void platformSoundChanged(bool, int) {}
 
+std::string platformCacheFolder(const char* name, bool make) {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  std::string base;
+  if (xdg && xdg[0] == '/') {
+    base = xdg;
+  } else if (home && home[0] == '/') {
+    base = std::string(home) + "/.cache";
+  } else {
+    return std::string();
+  }
+  std::string folder = base + "/" + name;
+  // Made a level at a time, for the owner only; one there already is taken as it is.
+  for (const std::string& part : {base, folder}) {
+    if (make && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return std::string();
+  }
+  struct stat st;
+  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::string();
+  return folder + "/";
+}
+
 namespace {
 void (*displayLost)() = nullptr;
 int onDisplayIoError(Display*) {

@@ -174,6 +174,8 @@ void platformVideoClass(const char*) {}
 float platformScreenDpi(SDL_Window*) { return 0.0f; }
 
 void platformSoundChanged(bool muted, int level) { webSoundChanged(muted ? 1 : 0, level); }
+
+std::string platformCacheFolder(const char*, bool) { return std::string(); }
 void platformQuietSoundLibrary() {}
 // A page is ended by its browser, which sends no signal, and has no display connection to lose.
 void platformCatchEndSignals(bool) {}

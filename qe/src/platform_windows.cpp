@@ -433,6 +433,8 @@ float platformScreenDpi(SDL_Window*) { return 0.0f; }
 // The window shows the level itself; there is nothing else to tell.
 void platformSoundChanged(bool, int) {}
 
+std::string platformCacheFolder(const char*, bool) { return std::string(); }
+
 // The first icon resource's name, as EnumResourceNamesW hands it over: a number, or a text
 // that lives only as long as the call.
 struct IconName {

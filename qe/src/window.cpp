@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "faces.h"
+#include "files.h"
 #include "gfx/gfx.h"
 #include "platform.h"
 #include "qe.h"
@@ -81,6 +83,25 @@ void setIcon() {
   if (!icon) return;
   SDL_SetWindowIcon(win.window, icon);
   SDL_FreeSurface(icon);
+}
+
+// The drawing room's programs, kept in the user's cache folder between starts (gfx.h); the
+// folder is made only when something is kept in it.
+constexpr size_t kMaxProgramBytes = 1u << 20;
+
+bool loadProgram(const std::string& name, std::string& bytes) {
+  std::string folder = qei::platformCacheFolder(kClass, false);
+  qei::FileBytes file;
+  if (folder.empty() || !qei::fileRead((folder + name).c_str(), kMaxProgramBytes, file).empty())
+    return false;
+  bytes.assign(file.data(), file.size());
+  return true;
+}
+
+// A file that cannot be written costs the next start a compile, and nothing else.
+void saveProgram(const std::string& name, const std::string& bytes) {
+  std::string folder = qei::platformCacheFolder(kClass, true);
+  if (!folder.empty()) qei::fileWriteWhole(folder + name, bytes.data(), bytes.size());
 }
 
 }  // namespace
@@ -243,6 +264,7 @@ int windowOpen(const QeOptions& options) {
     return -1;
   }
   SDL_GL_MakeCurrent(win.window, win.context);
+  gfx::programStore({loadProgram, saveProgram});
   if (!gfx::contextStart()) {
     std::fprintf(stderr, "game: cannot draw with %s in this OpenGL context: %s\n",
                  gfx::backendName(), SDL_GetError());

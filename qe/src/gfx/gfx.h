@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace gfx {
 
@@ -32,6 +33,16 @@ const char* backendName();  // "GL1" or "GLES3", for logs and benchmark lines
 
 // Before the window is made: the kind of context this backend draws with (SDL attributes).
 void contextAttributes();
+
+// Where a backend that compiles programs keeps the driver's bytes of them, for the next start
+// to take back instead of compiling again (GLES3 on the desktop; GL1 and the page keep none).
+// load gives a kept file's bytes (false: none); save keeps them. Set before the context
+// starts; without either, nothing is kept.
+struct ProgramStore {
+  bool (*load)(const std::string& name, std::string& bytes) = nullptr;
+  void (*save)(const std::string& name, const std::string& bytes) = nullptr;
+};
+void programStore(const ProgramStore& store);
 
 // The room's words.
 enum class Matrix { ModelView, Projection, Texture };

@@ -91,6 +91,9 @@ GLenum glPrim(Prim p) {
 Backend backend() { return Backend::GL1; }
 const char* backendName() { return "GL1"; }
 
+// Fixed function compiles no program of the engine's: nothing to keep.
+void programStore(const ProgramStore&) {}
+
 // OpenGL 2.1: the newest that keeps all of the fixed function, which the game draws with.
 void contextAttributes() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "gfx/gfx.h"
@@ -374,8 +377,110 @@ void main() {
 }
 )";
 
-// 0 if the pair does not compile or link (SDL_GetError says why).
+// ----- Programs kept from an earlier start -----------------------------------------------------
+//
+// Compiling the first shader of a process costs the GL driver its compiler's start (some 4 to 5
+// ms of Mesa's, of a start of some 70), and each program more. A program the driver hands out
+// as bytes is kept in the store (the user's cache folder) and given back to the driver at the
+// next start, which takes a twentieth of the time. The bytes are the driver's, for this driver
+// and these sources only: each file is named after both, and carries a sum of its bytes, so a
+// file from another driver, another version of the game, or cut short or spoiled, is never
+// handed to the driver; a program the driver refuses is compiled from its sources as before,
+// and kept again. The page has no such bytes (WebGL 2).
+
+ProgramStore store;
+
+// 64-bit FNV-1a, over as many strings as given.
+uint64_t sum(uint64_t h, const void* data, size_t n) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+constexpr uint64_t kSumStart = 14695981039346656037ull;
+constexpr char kProgramMagic[] = "qe-program 1\n";
+constexpr size_t kProgramHeader = sizeof kProgramMagic - 1 + 4 + 8;  // magic, format, sum
+
+// The program's name in the store, or empty when nothing is kept (no store, or a driver that
+// hands out no program bytes).
+std::string programName(const char* vertexSource, const char* fragmentSource) {
+#ifdef __EMSCRIPTEN__
+  (void)vertexSource;
+  (void)fragmentSource;
+  return std::string();
+#else
+  if (!store.load || !store.save) return std::string();
+  GLint formats = 0;
+  glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+  if (formats <= 0) return std::string();
+  uint64_t h = kSumStart;
+  for (GLenum e : {GL_VENDOR, GL_RENDERER, GL_VERSION, GL_SHADING_LANGUAGE_VERSION}) {
+    const char* text = reinterpret_cast<const char*>(glGetString(e));
+    if (!text) return std::string();
+    h = sum(h, text, std::strlen(text) + 1);
+  }
+  h = sum(h, vertexSource, std::strlen(vertexSource) + 1);
+  h = sum(h, fragmentSource, std::strlen(fragmentSource) + 1);
+  char name[48];
+  std::snprintf(name, sizeof name, "gles3-program-%016llx", static_cast<unsigned long long>(h));
+  return name;
+#endif
+}
+
+#ifndef __EMSCRIPTEN__
+// The kept program, linked, or 0 (nothing kept, a spoiled file, or bytes the driver refuses).
+GLuint programFromStore(const std::string& name) {
+  std::string bytes;
+  if (!store.load(name, bytes) || bytes.size() <= kProgramHeader ||
+      bytes.compare(0, sizeof kProgramMagic - 1, kProgramMagic) != 0)
+    return 0;
+  uint32_t format = 0;
+  uint64_t want = 0;
+  std::memcpy(&format, bytes.data() + sizeof kProgramMagic - 1, 4);
+  std::memcpy(&want, bytes.data() + sizeof kProgramMagic - 1 + 4, 8);
+  const char* payload = bytes.data() + kProgramHeader;
+  size_t size = bytes.size() - kProgramHeader;
+  if (sum(kSumStart, payload, size) != want) return 0;
+  GLuint program = glCreateProgram();
+  glProgramBinary(program, format, payload, static_cast<GLsizei>(size));
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    glDeleteProgram(program);
+    while (glGetError() != GL_NO_ERROR) {
+    }  // a format the driver no longer takes is an error of its own, not the start's
+    return 0;
+  }
+  return program;
+}
+
+void programToStore(const std::string& name, GLuint program) {
+  GLint length = 0;
+  glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
+  if (length <= 0) return;
+  std::string bytes(kProgramHeader + static_cast<size_t>(length), '\0');
+  GLenum format = 0;
+  GLsizei written = 0;
+  glGetProgramBinary(program, length, &written, &format, &bytes[kProgramHeader]);
+  if (glGetError() != GL_NO_ERROR || written <= 0 || written > length) return;
+  bytes.resize(kProgramHeader + static_cast<size_t>(written));
+  uint32_t f = format;
+  uint64_t h = sum(kSumStart, bytes.data() + kProgramHeader, static_cast<size_t>(written));
+  std::memcpy(&bytes[0], kProgramMagic, sizeof kProgramMagic - 1);
+  std::memcpy(&bytes[sizeof kProgramMagic - 1], &f, 4);
+  std::memcpy(&bytes[sizeof kProgramMagic - 1 + 4], &h, 8);
+  store.save(name, bytes);
+}
+#endif
+
+// 0 if the pair does not compile or link (SDL_GetError says why); from the store when it keeps
+// the pair, and kept there once linked when it does not.
 GLuint linkProgram(const char* vertexSource, const char* fragmentSource) {
+  const std::string name = programName(vertexSource, fragmentSource);
+#ifndef __EMSCRIPTEN__
+  if (!name.empty()) {
+    if (GLuint kept = programFromStore(name)) return kept;
+  }
+#endif
   GLuint vs = compile(GL_VERTEX_SHADER, vertexSource);
   if (!vs) return 0;
   GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource);
@@ -386,6 +491,9 @@ GLuint linkProgram(const char* vertexSource, const char* fragmentSource) {
   GLuint program = glCreateProgram();
   glAttachShader(program, vs);
   glAttachShader(program, fs);
+#ifndef __EMSCRIPTEN__
+  if (!name.empty()) glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+#endif
   glLinkProgram(program);
   glDeleteShader(vs);
   glDeleteShader(fs);
@@ -398,6 +506,9 @@ GLuint linkProgram(const char* vertexSource, const char* fragmentSource) {
     glDeleteProgram(program);
     return 0;
   }
+#ifndef __EMSCRIPTEN__
+  if (!name.empty()) programToStore(name, program);
+#endif
   return program;
 }
 
@@ -589,6 +700,8 @@ long drawCount() { return room.draws; }
 
 Backend backend() { return Backend::GLES3; }
 const char* backendName() { return "GLES3"; }
+
+void programStore(const ProgramStore& kept) { store = kept; }
 
 void contextAttributes() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
