@@ -46,6 +46,7 @@ struct {
   bool hintOver = false;    // play began, or the hint's time is up
   Uint64 levelShownMs = 0;  // when the sound's level changed; 0: not shown
   bool touch = false;       // a page's touch controls are in use
+  int controlsTop = 0;      // rows at the picture's top that the page's own bar covers
 } ps;
 
 void hold() {
@@ -66,17 +67,22 @@ void release() {
 // of its height.
 int textScale(int height) { return std::max(2 * qei::windowTextScale(), height / 225); }
 
-// Lines centred in a dark box at the middle of the viewport; the first may be larger.
-void drawBox(const std::vector<std::string>& lines, int width, int height, int firstScale,
-             bool leftAligned) {
-  int s = textScale(height);
+// The rows a box of lines at scale s takes (the first at firstScale), centred on its text: the
+// text and the box's margin of 6 s above and below it.
+int boxRows(size_t lines, int s, int firstScale) {
+  return 10 * firstScale + 10 * s * static_cast<int>(lines - 1) + 12 * s;
+}
+
+// Lines centred in a dark box in the viewport's rows from top down; the first may be larger.
+void drawBox(const std::vector<std::string>& lines, int width, int top, int height, int s,
+             int firstScale, bool leftAligned) {
   int lineH = 10 * s, firstH = 10 * firstScale;
   int boxW = 0;
   for (size_t i = 0; i < lines.size(); ++i)
     boxW = std::max(boxW, qei::overlayTextWidth(lines[i], i == 0 ? firstScale : s));
   int boxH = firstH + lineH * static_cast<int>(lines.size() - 1);
   int pad = 2 * s * 3;
-  int x = (width - boxW) / 2, y = (height - boxH) / 2;
+  int x = (width - boxW) / 2, y = top + (height - top - boxH) / 2;
   qei::overlayBox(x - pad, y - pad, boxW + 2 * pad, boxH + 2 * pad - 2 * s, 0.75f);
   for (size_t i = 0; i < lines.size(); ++i) {
     int scale = i == 0 ? firstScale : s;
@@ -111,14 +117,29 @@ void drawLevel(int width, int height) {
   qei::overlayText(line, x, y, s, kGreen);
 }
 
+// The table of the controls at the notices' scale, or smaller where it would not fit the rows
+// the page leaves it (a small picture on a dense screen, the page's bar over its top).
+void drawControls(int width, int height) {
+  std::vector<std::string> lines = qei::pauseControlsText(controllerInUse(), ps.touch);
+  int top = std::clamp(ps.controlsTop, 0, height / 2);
+  auto fits = [&](int s) {
+    int widest = 0;
+    for (const std::string& l : lines) widest = std::max(widest, qei::overlayTextWidth(l, s));
+    return widest + 12 * s <= width && boxRows(lines.size(), s, s) <= height - top;
+  };
+  int s = textScale(height);
+  while (s > 1 && !fits(s)) --s;
+  drawBox(lines, width, top, height, s, s, true);
+}
+
 void drawPaused(bool controls) {
   int width = 0, height = 0;
   qei::overlayBegin(width, height);
   int s = textScale(height);
   if (controls)
-    drawBox(qei::pauseControlsText(controllerInUse(), ps.touch), width, height, s, true);
+    drawControls(width, height);
   else
-    drawBox({"PAUSED", resumeLine()}, width, height, 2 * s, false);
+    drawBox({"PAUSED", resumeLine()}, width, 0, height, s, 2 * s, false);
   drawLevel(width, height);
   qei::overlayEnd();
 }
@@ -148,9 +169,12 @@ namespace qei {
 void pauseStart(const Settings& settings, bool scripted) {
   // A run that ended paused: its mixer is gone, the next one starts unpaused.
   if (ps.holding) gfx::frameRelease();
-  bool touch = ps.touch;  // the page says so once, and it holds for the page's life
+  // The page says these once, and they hold for the page's life.
+  bool touch = ps.touch;
+  int controlsTop = ps.controlsTop;
   ps = {};
   ps.touch = touch;
+  ps.controlsTop = controlsTop;
   ps.scripted = scripted;
   ps.replaying = settings.replay;
   ps.spans = settings.replay ? &settings.replayPauses : nullptr;
@@ -240,17 +264,23 @@ void pauseNotices() {
   int width = 0, height = 0;
   overlayBegin(width, height);
   if (hint) {
-    int s = textScale(height);
-    // A touch player has no F1: the page's "?" shows the same table.
+    // A touch player has no F1: the page's "?" shows the same table. On touch the hint sits
+    // right under the title's prompt, where the page's controls never are (they take the
+    // picture's lower corners and its foot on small screens), a little smaller than the
+    // prompt's letters: phones are dense, and the notices' scale would make it the largest
+    // line on the screen.
+    int s = ps.touch ? std::max(qei::windowTextScale(), height / 320) : textScale(height);
+    int y = ps.touch ? height * 14 / 25 : height * 9 / 10 - 4 * s;
     const std::string line = ps.touch ? "?: controls" : "F1: controls";
-    qei::overlayText(line, (width - overlayTextWidth(line, s)) / 2, height * 9 / 10 - 4 * s, s,
-                     kGrey);
+    qei::overlayText(line, (width - overlayTextWidth(line, s)) / 2, y, s, kGrey);
   }
   drawLevel(width, height);
   overlayEnd();
 }
 
 void pauseTouch(bool on) { ps.touch = on; }
+
+void pauseControlsTop(int rows) { ps.controlsTop = rows; }
 
 void pauseSetMuted(bool muted) {
   if (muted != soundMuted()) setLevel(muted, soundLevel());
@@ -293,7 +323,7 @@ std::vector<std::string> pauseControlsText(bool controller, bool touch) {
     while (!line.empty() && line.back() == ' ') line.pop_back();
     lines.push_back(line);
   }
-  lines.push_back("F1: close");
+  lines.push_back(touch ? "?: close" : "F1: close");
   return lines;
 }
 

@@ -32,6 +32,9 @@ void pauseFacesDrawn();      // a frame function drew faces: the game is in play
 void pauseFrameRan();        // the frame functions are over
 void pauseNotices();         // over a frame that ran: a short notice, the hint of the controls
 void pauseTouch(bool on);    // a page's touch controls are in use (the page says so)
+// The rows at the picture's top under the page's own bar while the table of the controls
+// shows (the page says so): the table keeps below them.
+void pauseControlsTop(int rows);
 // The page's own controls for the same state as the keys: its sound button and its "?".
 void pauseSetMuted(bool muted);
 void pauseToggleControls();

@@ -129,6 +129,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void qeWebMute(int muted) { qei::pauseSetMuted(m
 extern "C" EMSCRIPTEN_KEEPALIVE void qeWebControls() { qei::pauseToggleControls(); }
 extern "C" EMSCRIPTEN_KEEPALIVE int qeWebControlsShown() { return qei::pauseControlsShown() ? 1 : 0; }
 extern "C" EMSCRIPTEN_KEEPALIVE void qeWebTouch(int on) { qei::pauseTouch(on != 0); }
+// On touch the page's bar opens over the picture's top with the table: the rows it covers.
+extern "C" EMSCRIPTEN_KEEPALIVE void qeWebControlsTop(int rows) { qei::pauseControlsTop(rows); }
 
 // A lost WebGL context given back by the browser (phones take them under memory pressure):
 // the drawing room's programs and buffers are made again and the pictures read again, and the

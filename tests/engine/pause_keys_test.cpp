@@ -260,10 +260,61 @@ TEST_F(PauseKeys, TheControlsTableHasAColumnForEachDeviceAndFits) {
       ASSERT_GE(lines.size(), 3u);
       EXPECT_EQ(lines[1].find("controller") != std::string::npos, pad);
       EXPECT_EQ(lines[1].find("touch") != std::string::npos, touch);
+      // A touch player has no F1: the page's "?" closes the table as it opened it.
+      EXPECT_EQ(lines.back(), touch ? "?: close" : "F1: close");
       // 450 rows: the page at 800x450, whose 4:3 picture is 600 wide.
       EXPECT_LE(static_cast<int>(lines.size()) * 20 + 24, 450);
       for (const std::string& l : lines) EXPECT_LE(qei::overlayTextWidth(l, 2), 600 - 24) << l;
     }
+  }
+}
+
+// A page's touch pad in use: the page's state, which outlives a run, put back as it was.
+struct TouchPage {
+  explicit TouchPage(int barRows) {
+    qei::pauseTouch(true);
+    qei::pauseControlsTop(barRows);
+  }
+  ~TouchPage() {
+    qei::pauseTouch(false);
+    qei::pauseControlsTop(0);
+  }
+};
+
+// On touch the title's hint names "?", and sits right under the prompt ("TAP TO START", 0.48
+// to 0.54 of the height), above the page's controls over the picture's foot, in letters no
+// larger than the prompt's (about a 40th of the height).
+TEST_F(PauseKeys, OnTouchTheHintNamesTheQuestionMarkUnderThePromptInItsOwnSize) {
+  TouchPage page(0);
+  scene.play = false;
+  qeFrameRun();
+  kit::Picture p = shown();
+  EXPECT_FALSE(kit::showsText(p, "F1: controls", kScale));
+  int x = 0, y = 0;
+  ASSERT_TRUE(kit::findText(p, "?: controls", 1, x, y)) << "at a font pixel a screen pixel";
+  EXPECT_GE(y, kHeight * 55 / 100);
+  EXPECT_LE(y + 7, kHeight * 60 / 100);
+}
+
+// The table keeps below the rows the page's bar covers, and shrinks to fit what is left; the
+// desktop's, with no bar, is as it always was.
+TEST_F(PauseKeys, OnTouchTheTableKeepsBelowThePagesBarAndFitsWhatIsLeft) {
+  struct Case {
+    int barRows, scale;
+  } cases[] = {{0, 2}, {120, 2}, {200, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.barRows << " rows under the bar");
+    TouchPage page(c.barRows);
+    tapKey(SDL_SCANCODE_F1);
+    qeFrameRun();
+    kit::Picture p = shown();
+    int x = 0, top = 0, last = 0;
+    ASSERT_TRUE(kit::findText(p, "CONTROLS", c.scale, x, top));
+    ASSERT_TRUE(kit::findText(p, "?: close", c.scale, x, last));
+    EXPECT_GE(top, c.barRows + 6 * c.scale) << "the heading under the bar";
+    EXPECT_LE(last + 7 * c.scale, kHeight);
+    tapKey(SDL_SCANCODE_F1);
+    qeFrameRun();
   }
 }
 

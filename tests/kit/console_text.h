@@ -67,10 +67,10 @@ inline std::string withoutSpaces(const std::string& text) {
 // The engine's notices are drawn in bright ink: white, a light grey or the console's green.
 inline bool noticeInk(const Rgb& c) { return std::min({c.r, c.g, c.b}) > 120 && c.g > 200; }
 
-// Whether text shows somewhere in the picture in the engine's font at that scale (screen pixels
-// a font pixel), every font pixel of every cell as the glyph has it: ink where it is set, none
-// where it is not.
-inline bool showsText(const Picture& p, const std::string& text, int scale) {
+// Where text shows in the picture in the engine's font at that scale (screen pixels a font
+// pixel), every font pixel of every cell as the glyph has it: ink where it is set, none where
+// it is not. False when nowhere; else x and y are its first cell's top left corner.
+inline bool findText(const Picture& p, const std::string& text, int scale, int& x, int& y) {
   const int w = static_cast<int>(text.size()) * 6 * scale, h = 8 * scale;
   auto matches = [&](int x0, int y0) {
     for (size_t i = 0; i < text.size(); ++i) {
@@ -85,10 +85,15 @@ inline bool showsText(const Picture& p, const std::string& text, int scale) {
     }
     return true;
   };
-  for (int y = 0; y + h <= p.h; ++y)
-    for (int x = 0; x + w <= p.w; ++x)
+  for (y = 0; y + h <= p.h; ++y)
+    for (x = 0; x + w <= p.w; ++x)
       if (matches(x, y)) return true;
   return false;
+}
+
+inline bool showsText(const Picture& p, const std::string& text, int scale) {
+  int x = 0, y = 0;
+  return findText(p, text, scale, x, y);
 }
 
 // The rows one to a line, for a failure message.

@@ -98,9 +98,10 @@ class Browser:
     Commands go to the page's session unless `browser=True`. Events are kept in order and can be
     waited for by name and test."""
 
-    def __init__(self, width=1024, height=768, extra_flags=()):
+    def __init__(self, width=1024, height=768, extra_flags=(), touch=False):
         self.width, self.height = width, height
         self.extra_flags = list(extra_flags)
+        self.touch_screen = touch
         self.proc = None
         self.profile = None
         self.session = None
@@ -168,6 +169,8 @@ class Browser:
         self.send("Page.setLifecycleEventsEnabled", {"enabled": True})
         # A headless browser's window never has the keyboard; the page's pauses rely on it.
         self.send("Emulation.setFocusEmulationEnabled", {"enabled": True})
+        if self.touch_screen:  # as a phone's, of five points
+            self.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
 
     def _first_page(self):
         def page():
@@ -365,6 +368,8 @@ class Browser:
                 reply = self._replies.pop(i)
                 if "error" in reply:
                     raise BrowserError(f"{reply['error'].get('message')}")
+
+    cancels_touch = True
 
     def touch(self, kind, points):
         """A touch event through the browser's input pipeline: kind is "touchStart",

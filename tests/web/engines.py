@@ -11,6 +11,7 @@ click, set_viewport, screenshot_of, screenshot, console and close. What an engin
 here raises unittest.SkipTest with the reason, so that a test stops there and says why."""
 
 import base64
+import contextlib
 import json
 import os
 import shutil
@@ -28,13 +29,13 @@ ENGINE = os.environ.get("STONE_DRIFT_BROWSER", "chromium")
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def open_browser(width, height):
-    """A browser of the chosen engine with a page of width by height CSS pixels; use it as a
-    context manager."""
+def open_browser(width, height, touch=False):
+    """A browser of the chosen engine with a page of width by height CSS pixels, on a touch
+    screen with touch; use it as a context manager."""
     kinds = {"chromium": browser.Browser, "firefox": Firefox, "webkit": WebKit}
     if ENGINE not in kinds:
         raise BrowserError(f"STONE_DRIFT_BROWSER={ENGINE}: not one of {', '.join(kinds)}")
-    return kinds[ENGINE](width, height)
+    return kinds[ENGINE](width, height, touch=touch)
 
 
 def _kill_group(pid):
@@ -66,18 +67,9 @@ class _Other:
     def __exit__(self, *exc):
         self.close()
 
-    # Why a test that needs one of Chromium's own commands cannot run in this engine here.
-    _NONE_HERE = {
-        "Emulation.setTouchEmulationEnabled": "no touch screen to emulate through its driver",
-        "Input.dispatchTouchEvent": "no touch screen to emulate through its driver",
-    }
-
     def send(self, method, *args, **kw):
-        raise unittest.SkipTest(f"{self.name}: " + self._NONE_HERE.get(
-            method, f"{method} is a command of Chromium's own protocol, which this test needs"))
-
-    def touch(self, kind, points):
-        self.send("Input.dispatchTouchEvent")
+        raise unittest.SkipTest(f"{self.name}: {method} is a command of Chromium's own protocol, "
+                                "which this test needs")
 
     def wait_for(self, expression, timeout, what=None):
         return wait_until(lambda: self.evaluate(expression), timeout, what or expression)
@@ -107,6 +99,11 @@ FIREFOX_PREFS = {
 }
 
 
+# A touch screen as a phone's: its pointer is coarse and there is no other (the page shows its
+# touch controls from the start). WebDriver's touch pointers give the touches.
+FIREFOX_TOUCH_PREFS = {"ui.primaryPointerCapabilities": 1, "ui.allPointerCapabilities": 1}
+
+
 def firefox_binary():
     chosen = os.environ.get("STONE_DRIFT_FIREFOX")
     if chosen:
@@ -123,8 +120,9 @@ class Firefox(_Other):
 
     name = "Firefox"
 
-    def __init__(self, width, height):
+    def __init__(self, width, height, touch=False):
         self.width, self.height = width, height
+        self.prefs = dict(FIREFOX_PREFS, **(FIREFOX_TOUCH_PREFS if touch else {}))
         self.proc = None
         self.browser_pid = None
         self.profile = None
@@ -137,7 +135,7 @@ class Firefox(_Other):
 
     def _start(self):
         if not os.path.isdir(os.path.join(HERE, "firefox", "node_modules", "puppeteer-core")):
-            raise BrowserError("no puppeteer-core in tests/web/firefox: run scripts/deps --web-test-others")
+            raise BrowserError("no puppeteer-core in tests/web/firefox: run scripts/deps --web-engines")
         if not os.environ.get("DISPLAY"):
             raise unittest.SkipTest("Firefox: no X display (source scripts/display.sh)")
         browser._become_subreaper()
@@ -150,7 +148,7 @@ class Firefox(_Other):
         self._reader = threading.Thread(target=self._read, daemon=True)
         self._reader.start()
         pid = self._call("launch", executable=firefox_binary(), width=self.width, height=self.height,
-                         profile=os.path.join(self.profile, "profile"), prefs=FIREFOX_PREFS, timeout=120)
+                         profile=os.path.join(self.profile, "profile"), prefs=self.prefs, timeout=120)
         self.browser_pid = pid
         self.before_load(_FOCUSED)
 
@@ -247,9 +245,16 @@ class Firefox(_Other):
         self._call("click", x=x, y=y)
 
     def set_viewport(self, width, height, scale=1, mobile=False):
-        if mobile:
-            raise unittest.SkipTest("Firefox: no phone emulation (a touch screen's viewport) here")
+        # Firefox has no phone mode (a phone's meta viewport and scroll bars): a phone's page is
+        # a page of its size and pixel ratio, on the touch screen the browser was opened with.
         self._call("viewport", width=width, height=height, scale=scale)
+
+    # WebDriver has no cancelled touch: its touch pointers only lift.
+    cancels_touch = False
+
+    def touch(self, kind, points):
+        """As Chromium's (browser.Browser.touch): every finger on the screen after the change."""
+        self._call("touch", points={str(i): list(p) for i, p in points.items()})
 
     def screenshot_of(self, selector, css_pixels=False):
         rect = self.evaluate("(() => { const r = document.querySelector(%s).getBoundingClientRect();"
@@ -293,29 +298,58 @@ class WebKit(_Other):
 
     name = "WebKitGTK"
 
-    def __init__(self, width, height):
-        self.width, self.height = width, height
+    def __init__(self, width, height, touch=False):
+        self.width, self.height, self.touch_screen = width, height, touch
         self.driver = None
+        self.bus = None
         self._preloads = [_CONSOLE_CATCHER, _FOCUSED]
 
     def _start(self):
+        if self.touch_screen:
+            # Its WebDriver turns a touch pointer's actions into the mouse's, and WebKitGTK makes
+            # touch events only for a touch screen plugged in, which a virtual display lacks.
+            raise unittest.SkipTest("WebKitGTK: its WebDriver gives no touches on a display without a touch screen")
         try:
             from selenium import webdriver
         except ImportError:
-            raise BrowserError("no selenium: run scripts/deps --web-test-others") from None
+            raise BrowserError("no selenium: run scripts/deps --web-engines") from None
         if not os.environ.get("DISPLAY"):
             raise unittest.SkipTest("WebKitGTK: no X display (source scripts/display.sh)")
+        browser._become_subreaper()
         browser.end_on_termination()
         options = webdriver.WebKitGTKOptions()
         options.binary_location = minibrowser()
         options.add_argument("--automation")
         import warnings
-        with warnings.catch_warnings():
+        with warnings.catch_warnings(), self._session_bus():
             # This selenium's WebKitGTK driver passes its options the way it itself calls old.
             warnings.simplefilter("ignore", DeprecationWarning)
             self.driver = webdriver.WebKitGTK(options=options)
         self.driver.set_script_timeout(120)
         self.set_viewport(self.width, self.height)
+
+    @contextlib.contextmanager
+    def _session_bus(self):
+        """A session bus of the browser's own for the driver started within: WebKit's processes
+        look for one (accessibility, the application's name), and without it GLib tries to
+        start one on the X display through dbus-launch. This one ends with the browser, and
+        two browsers never share one."""
+        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                    stderr=subprocess.DEVNULL, start_new_session=True)
+        address = self.bus.stdout.readline().decode().strip()
+        if not address:
+            raise BrowserError("the session bus for WebKitGTK did not start (dbus-daemon)")
+        # This selenium starts the driver with the environment as it is then.
+        before = os.environ.get("DBUS_SESSION_BUS_ADDRESS")
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
+        try:
+            yield
+        finally:
+            if before is None:
+                del os.environ["DBUS_SESSION_BUS_ADDRESS"]
+            else:
+                os.environ["DBUS_SESSION_BUS_ADDRESS"] = before
 
     def close(self):
         if self.driver is not None:
@@ -324,6 +358,21 @@ class WebKit(_Other):
             except Exception:
                 pass
             self.driver = None
+        if self.bus is not None:
+            # With what it started for the browser: the accessibility bus, whose launcher takes
+            # its address off the X display as it ends (killed, it would leave it there for the
+            # next browser to fail to reach), and its registry.
+            try:
+                os.killpg(self.bus.pid, signal.SIGTERM)
+                self.bus.wait(timeout=10)
+            except (ProcessLookupError, PermissionError, subprocess.TimeoutExpired):
+                pass
+            browser._reap_group(self.bus.pid, timeout=5)
+            _kill_group(self.bus.pid)
+            self.bus.wait()
+            self.bus.stdout.close()
+            browser._reap_group(self.bus.pid)
+            self.bus = None
 
     def serve_preloads_from(self, server):
         server.head_scripts = self._preloads

@@ -105,9 +105,9 @@ class GamePage:
     """The page folder served from a scratch folder and opened in one browser; a context
     manager that ends both, and removes the scratch folder."""
 
-    def __init__(self, width=1024, height=808, scale=1, mobile=False, **server):
-        """server: StaticServer's options (headers, gzip)."""
-        self.width, self.height, self.scale, self.mobile = width, height, scale, mobile
+    def __init__(self, width=1024, height=808, scale=1, mobile=False, touch=False, **server):
+        """touch: a browser with a touch screen; server: StaticServer's options (headers, gzip)."""
+        self.width, self.height, self.scale, self.mobile, self.touch = width, height, scale, mobile, touch
         self.server_options = server
         self.scratch = None
         self.server = None
@@ -121,7 +121,7 @@ class GamePage:
         try:
             copy_page(PAGE, self.scratch.name)
             self.server = StaticServer(self.scratch.name, **self.server_options).__enter__()
-            self.browser = engines.open_browser(self.width, self.height).__enter__()
+            self.browser = engines.open_browser(self.width, self.height, self.touch).__enter__()
             if hasattr(self.browser, "serve_preloads_from"):
                 self.browser.serve_preloads_from(self.server)
         except BaseException:

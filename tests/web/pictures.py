@@ -116,6 +116,8 @@ RESTART = (0.385, 0.5, 0.625, 0.56)
 # The engine's line about the controls, under the title for its first seconds (its letters grow
 # with the screen's pixels).
 CONTROLS_HINT = (0.2, 0.84, 0.8, 0.97)
+# On a touch screen it names "?", right under the prompt.
+TOUCH_HINT = (0.3, 0.55, 0.7, 0.61)
 HUD_SCORE = (0.0, 0.0, 0.16 + 3 * DIGIT, DIGIT)
 HUD_WAVE = (0.35, 0.0, 0.51 + 3 * DIGIT, DIGIT)
 HUD_SHIPS = (0.7, 0.0, 0.86 + 3 * DIGIT, DIGIT)
@@ -158,7 +160,15 @@ def lit_count(pic):
 
 
 def is_title(pic):
-    return lit_in(pic, CONTINUE) > 0 and lit_outside(pic, [LOGO, CONTINUE, CONTROLS_HINT]) == 0
+    return lit_in(pic, CONTINUE) > 0 and lit_outside(pic, [LOGO, CONTINUE, CONTROLS_HINT, TOUCH_HINT]) == 0
+
+
+def lit_rows(pic, box):
+    """How many rows of the box hold lit pixels, from the first to the last."""
+    mask = pic.lit_mask()
+    (c0, c1), (r0, r1) = _columns(pic, box[0], box[2]), _rows(pic, box[1], box[3])
+    rows = [y for y in range(r0, r1) if 1 in mask[y * pic.w + c0:y * pic.w + c1]]
+    return rows[-1] - rows[0] + 1 if rows else 0
 
 
 def _engine_font():
@@ -175,9 +185,14 @@ _FONT = None
 
 
 def shows_text(pic, text, scale):
-    """Whether text shows somewhere in the picture in the engine's font at that scale, in the
-    bright ink of its notices (white, a light grey or the console's green): ink at every font
-    pixel the glyphs set and none at those they leave, as tests/kit/console_text.h reads it."""
+    return find_text(pic, text, scale) is not None
+
+
+def find_text(pic, text, scale):
+    """Where text shows in the picture in the engine's font at that scale, in the bright ink of
+    its notices (white, a light grey or the console's green): ink at every font pixel the glyphs
+    set and none at those they leave, as tests/kit/console_text.h reads it. The top left corner
+    of its first cell, (x, y); None where it shows nowhere."""
     global _FONT
     if _FONT is None:
         _FONT = _engine_font()
@@ -200,8 +215,8 @@ def shows_text(pic, text, scale):
             if not ink[row + x]:
                 continue
             if all(ink[(y + dy) * pic.w + x + dx] == s for dx, dy, s in cells):
-                return True
-    return False
+                return x, y
+    return None
 
 
 def is_game_over(pic):

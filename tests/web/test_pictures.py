@@ -104,8 +104,7 @@ class TouchPrompts(unittest.TestCase):
         desktop = run_desktop_beside({"QE_FIXED_STEP": step, "QE_EXIT_AFTER": str(end), "QE_INPUT": d + "/keys.txt",
                                       "SDL_AUDIODRIVER": "dummy",
                                       "QE_SNAPSHOT": snapshot_list(prompts, lambda n: f"{d}/{n}.png")})
-        with GamePage() as page:
-            page.browser.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        with GamePage(touch=True) as page:
             page.run_to_end({"QE_FIXED_STEP": step, "QE_EXIT_AFTER": str(end), "QE_INPUT": "/tmp/keys.txt",
                              "QE_SNAPSHOT": snapshot_list(prompts, lambda n: f"/tmp/{n}.png")},
                             timeout=120 + end / 5, files={"/tmp/keys.txt": keys.text}, canvas=DESKTOP_SIZE)
@@ -119,9 +118,10 @@ class TouchPrompts(unittest.TestCase):
             self.assertGreater(pictures.differences(web[n], theirs, CHANNEL_SLACK),
                                4 * MOST_DIFFERING * theirs.w * theirs.h, f"{name}: the prompt is the keyboard's")
             # ...and the rest of the screen is the desktop's.
-            hint = pictures.CONTROLS_HINT
-            compare(self, f"{name} (frame {n}) but its prompt", blanked(web[n], [box, hint]),
-                    blanked(theirs, [box, hint]))
+            # (The hint of the controls is the keyboard's there, and names "?" here.)
+            hints = [pictures.CONTROLS_HINT, pictures.TOUCH_HINT]
+            compare(self, f"{name} (frame {n}) but its prompt", blanked(web[n], [box] + hints),
+                    blanked(theirs, [box] + hints))
         self.assertTrue(pictures.is_game_over(web[end]), "the game did not end")
 
 

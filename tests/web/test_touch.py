@@ -2,7 +2,8 @@
 its lower edges where there is no room), apart from each other and from the HUD's row, in both
 orientations and on a turn of the phone mid-game; fingers that hold several controls at once
 and slide from one to the next; a whole game and back to the title with fingers alone; and no
-scroll, zoom or selection under them. Touch comes through the browser's own touch emulation."""
+scroll, zoom or selection under them. Touch comes through the browser's own input: Chromium's
+touch emulation, or Firefox's WebDriver touch pointers (tests/web/engines.py)."""
 
 import json
 import time
@@ -22,6 +23,10 @@ DEVICES = [("a phone upright", 390, 844, 3, "below"),
 
 PADS = ["left", "right", "thrust", "reverse", "fire", "title", "camera", "help"]
 
+# The engine's letters, screen pixels to a font pixel: the notices' scale shrinks to fit a
+# small picture, and grows with a large one.
+TEXT_SCALES = range(1, 9)
+
 # Controls of one kind sit together (a thumb's cluster); of different kinds, apart.
 KINDS = {"left": "turn", "right": "turn", "thrust": "drive", "reverse": "drive", "fire": "drive",
          "title": "title", "camera": "camera", "help": "help"}
@@ -40,12 +45,18 @@ SMALLEST_SHARE = 0.85
 # with a margin.
 HUD_ROW = 0.06
 
-_BOXES = """JSON.stringify({canvas: document.querySelector('#canvas').getBoundingClientRect(),
-  pads: Object.fromEntries([...document.querySelectorAll('.pad')].map(p => [p.id.replace(/^pad-/, ''),
-    Object.assign(p.getBoundingClientRect().toJSON(), {shown: getComputedStyle(p).display !== 'none'})])),
+# A fixed step that keeps the title's first seconds, and its hint of the controls, on the
+# screen for a minute or so of the browser's frames.
+SLOW_STEP = "0.002"
+
+_BOXES = """(() => { const box = e => Object.assign(e.getBoundingClientRect().toJSON(),
+    {shown: getComputedStyle(e).display !== 'none' && getComputedStyle(e).visibility !== 'hidden'});
+  return JSON.stringify({canvas: document.querySelector('#canvas').getBoundingClientRect(),
+  pads: Object.fromEntries([...document.querySelectorAll('.pad')].map(p => [p.id.replace(/^pad-/, ''), box(p)])),
+  bar: box(document.querySelector('#bar')),
   window: [innerWidth, innerHeight], layout: stoneDrift.layout,
   keys: getComputedStyle(document.querySelector('#keys')).display !== 'none',
-  help: getComputedStyle(document.querySelector('#help')).display !== 'none'})"""
+  help: getComputedStyle(document.querySelector('#help')).display !== 'none'}); })()"""
 
 _MUTE_SHOWN = "getComputedStyle(document.querySelector('#mute')).display !== 'none'" \
     " && document.querySelector('#mute').getBoundingClientRect().width > 0"
@@ -122,12 +133,7 @@ class Fingers:
 
 def touch_page(device, **kw):
     _, w, h, dpr, _ = device
-    page = GamePage(w, h, scale=dpr, mobile=True, **kw)
-    return page
-
-
-def enable_touch(page):
-    page.browser.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+    return GamePage(w, h, scale=dpr, mobile=True, touch=True, **kw)
 
 
 class Layout(unittest.TestCase):
@@ -162,33 +168,32 @@ class Layout(unittest.TestCase):
         rec = "/tmp/session.txt"
         phone, turned, tablet, small = DEVICES
         with touch_page(phone) as page:
-            enable_touch(page)
             page.open({"QE_FIXED_STEP": STEP, "QE_RECORD": rec})
             page.wait_state("running", 120)
             b = page.browser
             fingers = Fingers(page)
             self.check_layout(page, phone)
 
-            # Taps, double taps, a long press, swipes and a pinch, on the controls, the key line
-            # and the picture's edge: the page neither scrolls nor zooms nor selects.
-            for target in ("#pad-left", "#keys", "#pad-title", "#pad-camera"):
+            # Taps, double taps, a long press, swipes and a pinch, on the controls, "?" and the
+            # page below them: the page neither scrolls nor zooms nor selects.
+            for target in ("#pad-left", "#help", "#pad-title", "#pad-camera"):
                 fingers.tap(target)
                 fingers.tap(target)
                 self.still(page, f"a double tap on {target}")
-            x, y = fingers.centre("#keys")
+            x, y = phone[1] / 2, phone[2] - 60  # under the controls, where the key line was
             fingers.down(1, (x, y))
             time.sleep(0.8)  # a long press first
-            fingers.move(1, (x, y - 300))
+            fingers.move(1, (x, y - 250))
             fingers.up(1)
-            self.still(page, "a swipe up from the key line")
+            self.still(page, "a swipe up from the page's foot")
             fingers.down(1, "#pad-left")
             fingers.move(1, (x + 150, y + 20))
             fingers.up(1)
             self.still(page, "a swipe across the controls")
             fingers.down(1, (x - 40, y))
             fingers.down(2, (x + 40, y))
-            fingers.move(1, (x - 150, y - 150))
-            fingers.move(2, (x + 150, y + 150))
+            fingers.move(1, (x - 150, y - 50))
+            fingers.move(2, (x + 150, y + 50))
             fingers.up(1)
             fingers.up(2)
             self.still(page, "a pinch")
@@ -211,10 +216,8 @@ class Layout(unittest.TestCase):
     def test_the_picture_fills_what_the_controls_leave_on_phones_tablets_and_small_frames(self):
         for screen in SCREENS:
             name, w, h, dpr, touch = screen
-            with self.subTest(name), GamePage(w, h, scale=dpr, mobile=touch) as page:
-                if touch:
-                    enable_touch(page)
-                page.open({"QE_FIXED_STEP": STEP})
+            with self.subTest(name), GamePage(w, h, scale=dpr, mobile=touch, touch=touch) as page:
+                page.open({"QE_FIXED_STEP": SLOW_STEP})
                 page.wait_state("running", 120)
                 b = page.browser
                 got = game_page.wait_until(lambda: (lambda g: g if g["window"] == [w, h] else None)(
@@ -227,7 +230,15 @@ class Layout(unittest.TestCase):
                 c = got["canvas"]
                 self.assertGreaterEqual(c["height"], SMALLEST_SHARE * min(lh, lw * 3 / 4),
                                         f"{name}: a picture of {c['width']}x{c['height']} in {lw}x{lh}")
-                self.assertTrue(pictures.is_title(self.picture(page, without_pads=True)), f"{name}: no title")
+                title = self.picture(page, without_pads=True, css_pixels=False)
+                self.assertTrue(pictures.is_title(title), f"{name}: no title")
+                if touch:
+                    # The title's hint names "?", clear of every control, in letters no taller
+                    # than the prompt's above it (but never under a CSS pixel a font pixel).
+                    hint, scale = self.text_box(page, got, "?: controls")
+                    self.assertEqual(self.covered(got, hint), [], f"{name}: the hint under controls")
+                    self.assertLessEqual(7 * scale, max(pictures.lit_rows(title, pictures.CONTINUE) + 1, 7 * dpr),
+                                         f"{name}: the hint's letters are larger than the prompt's")
 
                 # The key line gives way to "?" where the picture needs the room (always on
                 # touch, where the page's bar goes behind it too): "?" shows the engine's table
@@ -238,23 +249,46 @@ class Layout(unittest.TestCase):
                         if touch:
                             Fingers(page).tap("#help")
                         else:
-                            x, y = Fingers(page).centre("#help")
-                            for kind in ("mousePressed", "mouseReleased"):
-                                b.send("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y,
-                                                                    "button": "left", "clickCount": 1})
+                            b.click(*Fingers(page).centre("#help"))
                         game_page.wait_until(lambda: self.shows(page, "fire/start") == shown, 30,
                                              f"{name}: the table of the controls {'shown' if shown else 'hidden'}")
                         after = json.loads(b.evaluate(_BOXES))
                         self.assertEqual(after["canvas"], c, f"{name}: the picture moved for the table")
                         if touch:
                             self.assertEqual(b.evaluate(_MUTE_SHOWN), shown, f"{name}: the sound button")
+                        if touch and shown:
+                            # The whole table shows: its heading below the page's bar, its last
+                            # line, which says how to close it by touch, clear of the controls.
+                            for line in ("CONTROLS", "?: close"):
+                                box, _ = self.text_box(page, after, line)
+                                self.assertEqual(self.covered(after, box), [], f"{name}: {line!r} covered")
 
     @staticmethod
     def shows(page, text):
         """Whether the engine's letters show text on the canvas (the controls moved aside), at
         any of the sizes the screen's pixels give them."""
         pic = Layout.picture(page, without_pads=True, css_pixels=False)
-        return any(pictures.shows_text(pic, text, scale) for scale in range(2, 9))
+        return any(pictures.shows_text(pic, text, scale) for scale in TEXT_SCALES)
+
+    def text_box(self, page, got, text):
+        """Where the engine's letters show text on the canvas, found with the controls moved
+        aside: its box on the page in CSS pixels, and their scale in the screen's pixels."""
+        pic = Layout.picture(page, without_pads=True, css_pixels=False)
+        c = got["canvas"]
+        k = c["width"] / pic.w
+        for scale in TEXT_SCALES:
+            at = pictures.find_text(pic, text, scale)
+            if at:
+                return {"left": c["left"] + at[0] * k, "top": c["top"] + at[1] * k,
+                        "right": c["left"] + (at[0] + 6 * len(text) * scale) * k,
+                        "bottom": c["top"] + (at[1] + 8 * scale) * k}, scale
+        self.fail(f"{text!r} shows nowhere on the picture")
+
+    @staticmethod
+    def covered(got, box):
+        """The names of the page's things shown over the box: its controls and its bar."""
+        things = dict(got["pads"], bar=got["bar"])
+        return [n for n, t in things.items() if t["shown"] and overlap(t, box)]
 
     @staticmethod
     def picture(page, without_pads=False, css_pixels=True):
@@ -282,7 +316,6 @@ class PlayByTouch(unittest.TestCase):
     def test_three_fingers_steer_and_fire_a_slide_turns_back_and_a_whole_game_ends_and_returns_by_taps(self):
         rec = "/tmp/session.txt"
         with touch_page(DEVICES[1]) as page:
-            enable_touch(page)
             page.open({"QE_FIXED_STEP": COARSE_STEP, "QE_RECORD": rec})
             page.wait_state("running", 120)
             fingers = Fingers(page)
@@ -303,12 +336,13 @@ class PlayByTouch(unittest.TestCase):
             self.assertGreater(pictures.red_in(start, SHIP), 0, "no ship at the start")
             self.assertEqual(pictures.red_in(start, pictures.SHIP_COLUMN_ABOVE), 0, "the starting tap fired")
 
-            # A cancelled touch lets go.
-            fingers.down(1, "#pad-reverse")
-            until(lambda: f" down {BTN_DOWN}\n" in recording(page, rec), "reverse pressed")
-            fingers.cancel()
-            until(lambda: f" up {BTN_DOWN}\n" in recording(page, rec), "reverse let go on a cancelled touch")
-            start = canvas()
+            # A cancelled touch lets go (where the driver can cancel one: WebDriver's cannot).
+            if page.browser.cancels_touch:
+                fingers.down(1, "#pad-reverse")
+                until(lambda: f" down {BTN_DOWN}\n" in recording(page, rec), "reverse pressed")
+                fingers.cancel()
+                until(lambda: f" up {BTN_DOWN}\n" in recording(page, rec), "reverse let go on a cancelled touch")
+                start = canvas()
 
             # Thrust, a turn and fire, each under its own finger, all at once. Fire goes down
             # first, and the others only once the game has taken it: the turn is quick enough at
@@ -360,7 +394,6 @@ class Slips(unittest.TestCase):
         rec = "/tmp/session.txt"
         # Upright, where title sits right above the turns.
         with touch_page(DEVICES[0]) as page:
-            enable_touch(page)
             page.open({"QE_FIXED_STEP": STEP, "QE_RECORD": rec})
             page.wait_state("running", 120)
             b, fingers = page.browser, Fingers(page)
@@ -414,21 +447,17 @@ class Slips(unittest.TestCase):
 class Controls(unittest.TestCase):
     def test_the_engines_table_of_the_controls_has_the_touch_pads_column_once_it_is_in_use(self):
         with touch_page(DEVICES[2]) as page:
-            enable_touch(page)
             page.open({"QE_FIXED_STEP": STEP})
             page.wait_state("running", 120)
             b = page.browser
             b.wait_for("stoneDrift.touch", 30, "the page in touch mode")
 
             def shows(text, box=(0, 0, 1, 1)):
-                pic = pictures.read_png(b.screenshot_of("#canvas"))
-                # The notices' scale: a 32nd of the height, or twice the screen's scale.
-                scales = [max(s, pic.h // 225) for s in (2, 4, 6)]
-                part = pictures.crop(pic, box)
-                return any(pictures.shows_text(part, text, s) for s in scales)
+                part = pictures.crop(pictures.read_png(b.screenshot_of("#canvas")), box)
+                return any(pictures.shows_text(part, text, s) for s in TEXT_SCALES)
 
             # The title's hint names the pad's "?", as a touch player has no F1.
-            hint = pictures.CONTROLS_HINT
+            hint = pictures.TOUCH_HINT
             game_page.wait_until(lambda: shows("?: controls", hint), 120, "the touch hint", interval=0.1)
             self.assertFalse(shows("F1", hint), "the keyboard's hint on a touch screen")
 

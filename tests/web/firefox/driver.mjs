@@ -8,6 +8,7 @@ import readline from "node:readline";
 const out = (message) => process.stdout.write(JSON.stringify(message) + "\n");
 
 let browser, page;
+const fingers = new Map();  // a finger's number -> {handle, at}: the fingers on the screen
 
 // Keys as the page's tests name them (the DOM's key values) are puppeteer's names too.
 const ops = {
@@ -41,6 +42,18 @@ const ops = {
     // [[down|up, key], ...], sent one after another without waiting for the page between.
     await Promise.all(actions.map(([kind, key]) =>
       kind === "down" ? page.keyboard.down(key) : page.keyboard.up(key)));
+  },
+  // Every finger on the screen after the change, {number: [x, y]}: the ones gone lift, the new
+  // ones touch, the others move where they moved. Each is a WebDriver touch pointer of its own.
+  async touch({ points }) {
+    for (const [n, f] of fingers) {
+      if (!(n in points)) { await f.handle.end(); fingers.delete(n); }
+    }
+    for (const [n, [x, y]] of Object.entries(points)) {
+      const f = fingers.get(n), at = [Math.round(x), Math.round(y)];
+      if (!f) fingers.set(n, { handle: await page.touchscreen.touchStart(...at), at });
+      else if (f.at[0] !== at[0] || f.at[1] !== at[1]) { await f.handle.move(...at); f.at = at; }
+    }
   },
   async click({ x, y }) {
     await page.mouse.click(x, y);
