@@ -26,6 +26,7 @@ struct MeshData {
   MeshShape shape;
   // Made again by each draw, kept for the next one's sake.
   std::vector<float> clip;
+  std::vector<double> onScreen;  // each vertex's x and y over w, when every w is ahead
   std::vector<FaceDraw> drawn;
 };
 
@@ -33,10 +34,24 @@ namespace {
 
 std::vector<MeshData*> meshes;  // every mesh made, for contextEnd
 
+// facingArea of a face whose corners are all ahead of the eye, from its vertices' x and y over
+// w (xy, two a vertex): the same products summed in the same order.
+double screenArea(int n, const int* idx, const double* xy) {
+  const double* p = &xy[2 * idx[n - 1]];
+  double a = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const double* q = &xy[2 * idx[i]];
+    a += p[0] * q[1] - q[0] * p[1];
+    p = q;
+  }
+  return a;
+}
+
 MeshData* makeMesh(const float* verts, const int* faces, int faceCount) {
   MeshData* m = new MeshData();
   makeShape(m->shape, verts, faces, faceCount);
   m->clip.resize(4 * size_t(m->shape.vertexCount()));
+  m->onScreen.resize(2 * size_t(m->shape.vertexCount()));
   m->drawn.resize(m->shape.faceCount());
   return m;
 }
@@ -89,9 +104,14 @@ void meshDraw(MeshData** data, const float* verts, const int* faces, int faceCou
   const MeshShape& shape = m.shape;
   const float* mvp = gles3::clipMatrix();
   int vertCount = shape.vertexCount();
-  for (int v = 0; v < vertCount; ++v)
-    gles3::toClip(mvp, shape.verts[3 * v], shape.verts[3 * v + 1], shape.verts[3 * v + 2],
-                  &m.clip[4 * v]);
+  bool allAhead = true;
+  for (int v = 0; v < vertCount; ++v) {
+    float* c = &m.clip[4 * v];
+    gles3::toClip(mvp, shape.verts[3 * v], shape.verts[3 * v + 1], shape.verts[3 * v + 2], c);
+    allAhead = allAhead && c[3] > 0.0f;
+    m.onScreen[2 * v] = c[0] / double(c[3]);
+    m.onScreen[2 * v + 1] = c[1] / double(c[3]);
+  }
 
   int faceTotal = shape.faceCount();
   int fillCorners = 0;
@@ -99,7 +119,9 @@ void meshDraw(MeshData** data, const float* verts, const int* faces, int faceCou
   for (int f = 0; f < faceTotal; ++f) {
     const int* idx = &shape.corners[shape.corners0(f)];
     int n = shape.cornerCount(f);
-    double area = facingArea(n, [&](int i) { return &m.clip[4 * idx[i]]; });
+    // Each vertex divided by its w once, for all the faces about it: facingArea's own sums.
+    double area = allAhead ? screenArea(n, idx, m.onScreen.data())
+                           : facingArea(n, [&](int i) { return &m.clip[4 * idx[i]]; });
     m.drawn[f] = gles3::faceDraw(area);
     if (m.drawn[f] == FaceDraw::Fill) fillCorners += 3 * (n - 2);
     anyLine = anyLine || m.drawn[f] == FaceDraw::Line;
