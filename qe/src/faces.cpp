@@ -270,34 +270,88 @@ bool missesBound(const MeshEntry& m, const float* s, const float* e, const float
   return segmentMissesBox(m, s, e, pose) || segmentMissesSphere(m, s, e, pose);
 }
 
+// The clip volume's six planes in model space: a, b and c of each come from the first three
+// columns of clip, d from the last. A rock and its eight copies about the field differ in their
+// translation alone, which is clip's last column, so what the first three give (the normals and
+// their lengths, a root each) is kept from the last call for as long as those columns are the
+// same bits: the same sums as made afresh, without the roots.
+struct ViewPlanes {
+  bool known = false;
+  double columns[12];
+  double a[6], b[6], c[6], n[6];  // plane 2k + side: axis k, sign -1 for side 0, +1 for 1
+};
+ViewPlanes viewPlanes;
+
+const ViewPlanes& planesOf(const double clip[16]) {
+  ViewPlanes& p = viewPlanes;
+  if (p.known && std::memcmp(p.columns, clip, sizeof p.columns) == 0) return p;
+  std::memcpy(p.columns, clip, sizeof p.columns);
+  for (int k = 0; k < 3; ++k) {
+    for (int side = 0; side < 2; ++side) {
+      double sign = side == 0 ? -1.0 : 1.0;
+      int i = 2 * k + side;
+      p.a[i] = clip[3] + sign * clip[k];
+      p.b[i] = clip[7] + sign * clip[4 + k];
+      p.c[i] = clip[11] + sign * clip[8 + k];
+      p.n[i] = std::sqrt(p.a[i] * p.a[i] + p.b[i] * p.b[i] + p.c[i] * p.c[i]);
+    }
+  }
+  p.known = true;
+  return p;
+}
+
 // True when the mesh's bounding sphere lies wholly outside one of the planes of the clip volume,
 // taken in model space through clip = projection * modelview (column-major, as GL keeps them):
 // then nothing of the mesh could reach the screen.
 bool outsideView(const MeshEntry& m, const double clip[16]) {
   int planes = gfx::depthClamped() ? 2 : 3;
+  const ViewPlanes& p = planesOf(clip);
   for (int k = 0; k < planes; ++k) {
-    for (double sign : {-1.0, 1.0}) {
-      double a = clip[3] + sign * clip[k], b = clip[7] + sign * clip[4 + k];
-      double c = clip[11] + sign * clip[8 + k], d = clip[15] + sign * clip[12 + k];
-      double f = a * m.center.x + b * m.center.y + c * m.center.z + d;
-      double n = std::sqrt(a * a + b * b + c * c);
-      double slack = m.radius * n * 1.001 + 1e-6 * (std::fabs(d) + n);
+    for (int side = 0; side < 2; ++side) {
+      double sign = side == 0 ? -1.0 : 1.0;
+      int i = 2 * k + side;
+      double d = clip[15] + sign * clip[12 + k];
+      double f = p.a[i] * m.center.x + p.b[i] * m.center.y + p.c[i] * m.center.z + d;
+      double slack = m.radius * p.n[i] * 1.001 + 1e-6 * (std::fabs(d) + p.n[i]);
       if (f + slack < 0.0) return true;  // false for anything not finite
     }
   }
   return false;
 }
 
+// clip = projection * modelview in double. Its first three columns need only the projection
+// and the modelview's first three columns: while those are the bits of the last call (a rock's
+// copies, moved alone), the columns are kept and only the last is summed again.
+struct ClipProduct {
+  bool known = false;
+  float pr[16], mv[12];
+  double clip[12];
+};
+ClipProduct clipProduct;
+
 void clipMatrix(double clip[16]) {
   float mv[16], pr[16];
   gfx::matrixGet(gfx::Matrix::ModelView, mv);
   gfx::matrixGet(gfx::Matrix::Projection, pr);
-  for (int c = 0; c < 4; ++c)
+  auto column = [&](int c) {
     for (int r = 0; r < 4; ++r) {
       double v = 0.0;
       for (int k = 0; k < 4; ++k) v += static_cast<double>(pr[4 * k + r]) * mv[4 * c + k];
       clip[4 * c + r] = v;
     }
+  };
+  ClipProduct& kept = clipProduct;
+  if (kept.known && std::memcmp(kept.pr, pr, sizeof pr) == 0 &&
+      std::memcmp(kept.mv, mv, sizeof kept.mv) == 0) {
+    std::memcpy(clip, kept.clip, sizeof kept.clip);
+  } else {
+    for (int c = 0; c < 3; ++c) column(c);
+    std::memcpy(kept.pr, pr, sizeof pr);
+    std::memcpy(kept.mv, mv, sizeof kept.mv);
+    std::memcpy(kept.clip, clip, sizeof kept.clip);
+    kept.known = true;
+  }
+  column(3);
 }
 
 }  // namespace

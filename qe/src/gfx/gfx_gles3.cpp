@@ -845,6 +845,12 @@ FaceDraw faceDraw(double area) {
   return faceDrawOf(area, s.cullFace, s.cull, s.front, s.back);
 }
 
+FaceModes faceModes() {
+  const State& s = room.s;
+  return {faceDrawOf(1.0, s.cullFace, s.cull, s.front, s.back),
+          faceDrawOf(0.0, s.cullFace, s.cull, s.front, s.back)};
+}
+
 BatchWriter::BatchWriter(Kind kind, int count, const Vertex& look, bool oneColour) : look_(look) {
   DrawKey k = drawKey(oneColour);
   if (!room.runs.empty() && !(k == room.batchKey)) flushBatch();
@@ -864,6 +870,14 @@ BatchWriter::BatchWriter(Kind kind, int count, const Vertex& look, bool oneColou
     room.batch.resize(room.batch.size() + count);
     shaded_ = room.batch.data() + room.batch.size() - count;
   }
+}
+
+void BatchWriter::giveBack(int unused) {
+  if ((room.runs.back().count -= unused) == 0) room.runs.pop_back();
+  if (plain_)
+    room.corners.resize(room.corners.size() - unused);
+  else
+    room.batch.resize(room.batch.size() - unused);
 }
 
 // A filled quad of one opaque colour that lies square to the window, drawn without a texture or

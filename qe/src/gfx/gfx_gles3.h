@@ -37,6 +37,12 @@ void shade(Vertex& v, const float pos[4]);
 
 // The mode of a face of window area area (facingArea()'s) in the room's state.
 FaceDraw faceDraw(double area);
+// The modes of a front face and of a back face in the room's state, so that a mesh's faces are
+// decided without asking the state for each: faceDraw(area) is (area > 0.0 ? front : back).
+struct FaceModes {
+  FaceDraw front, back;
+};
+FaceModes faceModes();
 
 // Writes count vertices at the end of the batch, as triangles or as line segments; the batch
 // is drawn first if the state it was gathered in has changed since. An untextured primitive of
@@ -49,6 +55,9 @@ class BatchWriter {
   // look: the colour and texture coordinate of the vertices put by position alone. oneColour:
   // every vertex put has look's colour.
   BatchWriter(Kind kind, int count, const Vertex& look, bool oneColour);
+  // Gives back the last unused of the count vertices asked for, none of them put yet (a writer
+  // asked for as many as it might put).
+  void giveBack(int unused);
   void put(const Vertex& v) {
     if (plain_) {
       std::memcpy((plain_++)->pos, v.pos, sizeof v.pos);

@@ -116,13 +116,14 @@ void meshDraw(MeshData** data, const float* verts, const int* faces, int faceCou
   int faceTotal = shape.faceCount();
   int fillCorners = 0;
   bool anyLine = false;
+  const gles3::FaceModes modes = gles3::faceModes();  // the state asked once, not per face
   for (int f = 0; f < faceTotal; ++f) {
     const int* idx = &shape.corners[shape.corners0(f)];
     int n = shape.cornerCount(f);
     // Each vertex divided by its w once, for all the faces about it: facingArea's own sums.
     double area = allAhead ? screenArea(n, idx, m.onScreen.data())
                            : facingArea(n, [&](int i) { return &m.clip[4 * idx[i]]; });
-    m.drawn[f] = gles3::faceDraw(area);
+    m.drawn[f] = area > 0.0 ? modes.front : modes.back;
     if (m.drawn[f] == FaceDraw::Fill) fillCorners += 3 * (n - 2);
     anyLine = anyLine || m.drawn[f] == FaceDraw::Line;
   }
@@ -146,13 +147,15 @@ void meshDraw(MeshData** data, const float* verts, const int* faces, int faceCou
     }
   }
   if (!anyLine) return;
-  int lines = visibleEdges(shape, m.drawn.data(), [](int, int) {});
-  if (lines == 0) return;
-  gles3::BatchWriter out(Kind::Lines, 2 * lines, base, true);
-  visibleEdges(shape, m.drawn.data(), [&](int a, int b) {
+  // Room for every edge, and what is left over given back: one walk of the edges, not a count
+  // first and then the same walk again.
+  int most = static_cast<int>(shape.edges.size());
+  gles3::BatchWriter out(Kind::Lines, 2 * most, base, true);
+  int lines = visibleEdges(shape, m.drawn.data(), [&](int a, int b) {
     out.put(at(a));
     out.put(at(b));
   });
+  out.giveBack(2 * (most - lines));
 }
 
 void meshForget(MeshData** data) {
