@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <random>
 #include <utility>
@@ -495,6 +496,60 @@ TEST_F(FastPathPixels, ChangedTablesAreDrawnAsTheyAreNow) {
     std::vector<kit::Picture> fast = pictures(true, 8);
     for (size_t i = 0; i < fast.size(); ++i)
       EXPECT_EQ(differing(fast[i], plain[i % 2]), 0) << "picture " << i;
+  }
+}
+
+// A mesh out of view is skipped, and what the test of the view works out from the matrices'
+// rotation, scale and projection is kept for the next draw (a mesh's copies about the field
+// differ in their translation alone). A mesh just in view at the edge, drawn right after one
+// out of it, the two differing in one matrix, is drawn as it is alone: not judged by the
+// other's scale or projection.
+TEST_F(FastPathPixels, AMeshInViewAfterOneOutOfItIsDrawn) {
+  struct Draw {
+    float left, right;  // the flat projection's sides
+    float pose[12];     // translation, then the 3 x 3 part
+  };
+  const Draw inView = {-12, 12, {12.5f, 0, -5, 2, 0, 0, 0, 2, 0, 0, 0, 2}};  // half a unit in
+  struct Case {
+    const char* what;
+    Draw before;
+  } cases[] = {
+      {"moved alone", {-12, 12, {30, 0, -5, 1, 0, 0, 0, 1, 0, 0, 0, 1}}},
+      {"a wider projection", {-120, 120, {200, 0, -5, 2, 0, 0, 0, 2, 0, 0, 0, 2}}},
+      {"smaller and moved", {-12, 12, {30, 0, -5, 0.01f, 0, 0, 0, 0.01f, 0, 0, 0, 0.01f}}},
+      {"larger, turned and moved", {-12, 12, {30, 0, -5, 0, 0, 3, 0, 3, 0, -3, 0, 0}}},
+  };
+  auto frame = [&](std::initializer_list<const Draw*> draws) {
+    gfx::beginFrame(0, 0, w, h);
+    gfx::disable(gfx::Cap::Texture2D);
+    gfx::disable(gfx::Cap::Blend);
+    gfx::disable(gfx::Cap::DepthTest);
+    gfx::disable(gfx::Cap::CullFace);
+    gfx::polygonMode(gfx::Face::FrontAndBack, gfx::Fill::Fill);
+    gfx::color3f(1, 1, 1);
+    for (const Draw* d : draws) {
+      gfx::matrixMode(gfx::Matrix::Projection);
+      gfx::loadIdentity();
+      gfx::ortho(d->left, d->right, -9, 9, 1, 50);
+      gfx::matrixMode(gfx::Matrix::ModelView);
+      gfx::loadIdentity();
+      gfx::pushMatrix();
+      qeGLM12f(d->pose);
+      qeDrawFaces(cubeMesh.verts, cubeMesh.faces, cubeMesh.faceCount);
+      gfx::popMatrix();
+    }
+    return pixels();
+  };
+  // What the test of the view keeps is never the mesh in view's own at first.
+  frame({&cases[2].before});
+  kit::Picture alone = frame({&inView});
+  ASSERT_GT(lit(alone), 50);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(lit(frame({&c.before})), 0) << "out of view";
+    EXPECT_EQ(differing(frame({&c.before, &inView}), alone), 0);
+    EXPECT_EQ(differing(frame({&inView, &c.before, &inView}), alone), 0);
+    EXPECT_EQ(differing(frame({&cases[2].before, &c.before, &inView}), alone), 0);
   }
 }
 
