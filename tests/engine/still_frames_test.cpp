@@ -392,4 +392,38 @@ TEST_F(StillFrames, PictureReadOnASkippedFrameIsTheDrawnOne) {
   EXPECT_EQ(kit::differingPixels(drawn, kept), 0);
 }
 
+// A pause holds the picture on screen and draws its calls again; a constant mesh forgotten since
+// (the window closed, or its tables found changed within the frame) takes that picture with it,
+// since its calls point at the mesh's data. The pause then has nothing to show again, and shows
+// nothing freed. As in a pause, each hold is made in the frame after the picture's.
+TEST_F(StillFrames, AMeshForgottenSinceItsFrameLeavesNoPictureToHold) {
+  std::vector<float> verts = {4, 4, 0, 12, 4, 0, 12, 12, 0, 4, 12, 0};
+  std::vector<int> faces = {3, 0, 1, 2, 3, 0, 2, 3};
+  auto drawMesh = [&] {
+    drawScene(Scene{});
+    gfx::color4f(0.0f, 1.0f, 0.0f, 1.0f);
+    qeDrawFaces(verts.data(), faces.data(), 2);
+  };
+  auto holdAndRepeat = [](bool forgetFirst) {
+    bool repeated = false;
+    runFrame([&] {
+      if (forgetFirst) qei::facesShutdown();
+      gfx::frameHold();
+      repeated = gfx::frameRepeat();
+      gfx::frameRelease();
+    });
+    return repeated;
+  };
+  for (bool withinItsFrame : {false, true}) {
+    SCOPED_TRACE(withinItsFrame ? "forgotten within its frame" : "forgotten after its frame");
+    settle(Scene{});
+    runFrame([&] {
+      drawMesh();
+      if (withinItsFrame) qei::facesShutdown();
+    });
+    EXPECT_FALSE(holdAndRepeat(!withinItsFrame));
+  }
+  runFrame(drawMesh);
+  EXPECT_TRUE(holdAndRepeat(false)) << "a picture whose meshes live is held";
+}
 }  // namespace

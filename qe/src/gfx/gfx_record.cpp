@@ -153,6 +153,13 @@ void heldGone() {
   rec.held.steady = false;
 }
 
+// A mesh's data or the context is going: the frames recorded so far point at it too, so
+// neither may be held and shown again by a pause that starts before the next frame ends.
+void pointeesGone() {
+  heldGone();
+  rec.cur.whole = rec.last.whole = false;
+}
+
 // A texture made or deleted, a mesh's data made or forgotten, the context: the same calls may
 // draw otherwise from now on. This frame is drawn, and if it had begun, what it drew before the
 // change is no reference for the next.
@@ -425,14 +432,14 @@ bool contextStart() {
 
 void contextEnd() {
   resourceChange();
-  heldGone();
+  pointeesGone();
   rec.last.reference = false;
   gl::contextEnd();
 }
 
 bool contextRestored() {
   resourceChange();
-  heldGone();
+  pointeesGone();
   rec.last.reference = false;
   return gl::contextRestored();
 }
@@ -618,7 +625,7 @@ void meshDraw(MeshData** data, const float* verts, const int* faces, int faceCou
 
 void meshForget(MeshData** data) {
   resourceChange();
-  heldGone();
+  if (data && *data) pointeesGone();
   gl::meshForget(data);
 }
 
