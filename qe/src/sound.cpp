@@ -62,7 +62,7 @@ Sound* find(const char* name) {
 // placed left or right, so a stereo device would only hold each sound twice over (the mixer
 // converts a sound whole, as it loads it, to the device's format) and mix every sample twice.
 // Where the system will not play mono, SDL gives the mixer what it plays and the sounds are
-// converted to that.
+// converted to that. Without a device, a sound's size is reckoned for this format.
 constexpr int kAskedRate = 44100, kAskedChannels = 1, kAskedBytes = 2;
 
 bool openMixer() {
@@ -144,7 +144,6 @@ constexpr int kMinRate = 8000, kMaxRate = 192000;
 constexpr int kMaxChannels = 2;
 constexpr uint64_t kMaxConverted = 32u << 20;  // bytes as the device holds them
 constexpr size_t kMaxFile = 64u << 20;
-// Without a mixer sizes are reckoned for the format the engine asks for.
 
 // The format tags SDL's decoder knows, and the bits of a sample each may have.
 bool sampleSizeFits(unsigned tag, unsigned bits) {
